@@ -8,8 +8,8 @@
 namespace lumiro {
 namespace {
 
-nlohmann::json hint_reply(const std::optional<std::string>& hint) {
-  return hint ? nlohmann::json(*hint) : nlohmann::json(nullptr);
+nlohmann::ordered_json hint_reply(const std::optional<std::string>& hint) {
+  return hint ? nlohmann::ordered_json(*hint) : nlohmann::ordered_json(nullptr);
 }
 
 }  // namespace
@@ -21,7 +21,7 @@ double pause_deadline(double now, double hours) {
 
 void register_settings_commands(Dispatcher& d, App& app) {
   d.add("get_settings", [&app](const Call&) -> Outcome {
-    return nlohmann::json(settings_to_json(settings_snapshot(app.state)));
+    return settings_to_json(settings_snapshot(app.state));
   });
 
   d.add("save_settings", [&app](const Call& call) -> Outcome {
@@ -47,7 +47,7 @@ void register_settings_commands(Dispatcher& d, App& app) {
     return nullptr;
   });
 
-  d.add("providers", [](const Call&) -> Outcome { return providers_json(); });
+  d.add("providers", [](const Call&) -> Outcome { return nlohmann::ordered_json(providers_json()); });
 
   d.add("pause", [&app](const Call& call) -> Outcome {
     const double hours = call.args.number("hours");

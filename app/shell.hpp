@@ -32,7 +32,7 @@ struct MonitorRect {
 // One command call of a page. The shell hands it to the invoke handler, which
 // answers through `resolve` exactly once, now or later, from any thread.
 struct Invocation {
-  using Outcome = std::expected<nlohmann::json, std::string>;  // reply, or the user's message
+  using Outcome = std::expected<nlohmann::ordered_json, std::string>;  // reply (keys in written order), or the user's message
   std::string command;
   nlohmann::json args = nlohmann::json::object();
   std::string window;  // label of the calling window
