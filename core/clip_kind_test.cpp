@@ -13,6 +13,8 @@ struct Case {
   ClipKind want;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class TextKindTable : public testing::TestWithParam<Case> {};
 
 TEST_P(TextKindTable, GivesKind) {

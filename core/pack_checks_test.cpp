@@ -26,6 +26,8 @@ struct Case {
   Flags want;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class PackFlagsTable : public testing::TestWithParam<Case> {};
 
 TEST_P(PackFlagsTable, GivesMessages) {

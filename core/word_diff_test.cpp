@@ -19,6 +19,8 @@ struct Case {
   Segs want;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class WordDiffTable : public testing::TestWithParam<Case> {};
 
 TEST_P(WordDiffTable, GivesSegments) {

@@ -14,6 +14,8 @@ struct StripCase {
   std::string final;      // strip_reasoning(text, true)
 };
 
+void PrintTo(const StripCase& c, std::ostream* os) { *os << c.name; }
+
 class StripTable : public testing::TestWithParam<StripCase> {};
 
 TEST_P(StripTable, BothForms) {
@@ -50,6 +52,8 @@ struct CutCase {
   std::string text;
   std::string want;
 };
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 class CutTable : public testing::TestWithParam<CutCase> {};
 

@@ -20,6 +20,8 @@ struct DetectCase {
   std::optional<Pack> want;
 };
 
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
+
 class DetectPackTable : public testing::TestWithParam<DetectCase> {};
 
 TEST_P(DetectPackTable, FindsPack) { EXPECT_EQ(detect_pack(GetParam().text), GetParam().want); }

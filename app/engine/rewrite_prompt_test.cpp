@@ -30,6 +30,8 @@ struct ResolveCase {
   ModeAndPack want;
 };
 
+void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name; }
+
 class ResolveTable : public testing::TestWithParam<ResolveCase> {};
 
 TEST_P(ResolveTable, GivesEffectiveModeAndPack) {
@@ -129,6 +131,8 @@ struct GateCase {
   std::string text;
   bool want;
 };
+
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 
 class EnglishGate : public testing::TestWithParam<GateCase> {};
 

@@ -17,6 +17,8 @@ struct Case {
   std::string want;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class RedactTable : public testing::TestWithParam<Case> {};
 
 TEST_P(RedactTable, ReplacesAndRestores) {
@@ -145,6 +147,8 @@ struct RestoreCase {
   std::string answer;
   std::string want;
 };
+
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 
 class RestoreTable : public testing::TestWithParam<RestoreCase> {};
 
