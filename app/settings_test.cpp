@@ -184,7 +184,7 @@ TEST(SettingsJson, ObjectKeysInFieldOrder) {
 TEST(SettingsJson, DecodeErrorNamesTheKey) {
   auto s = settings_from_json(nlohmann::json::parse(R"({"redact": "yes"})"));
   ASSERT_FALSE(s);
-  EXPECT_NE(s.error().find("\"redact\""), std::string::npos);
+  EXPECT_EQ(s.error(), "field `redact`: invalid type: string \"yes\", expected a boolean");
   EXPECT_EQ(settings_from_json(nlohmann::json::object()), default_settings());
 }
 
