@@ -14,7 +14,10 @@
 namespace lumiro {
 namespace {
 
-// Keys shorter than this get no characters in their hint.
+// Keys this short get no hint at all, as if none were stored.
+constexpr std::size_t kNoHintMaxChars = 11;
+// Keys shorter than this get a hint without characters: eight of them would
+// give most of the key away.
 constexpr std::size_t kHintMinChars = 24;
 constexpr std::size_t kMinKeyBytes = 10;
 constexpr std::string_view kEllipsis = "\u2026";
@@ -76,10 +79,11 @@ std::optional<std::string> KeyStore::load_key(ProviderKind kind) {
 std::optional<std::string> KeyStore::key_hint(ProviderKind kind) {
   auto key = load_key(kind);
   if (!key) return std::nullopt;
-  std::string hint;
-  if (*utf8_length(*key) >= kHintMinChars)
+  const std::size_t chars = *utf8_length(*key);
+  std::optional<std::string> hint;
+  if (chars >= kHintMinChars)
     hint = fmt::format("{}{}{}", utf8_prefix(*key, 4), kEllipsis, utf8_suffix(*key, 4));
-  else
+  else if (chars > kNoHintMaxChars)
     hint = std::string(kEllipsis);
   sodium_memzero(key->data(), key->size());
   return hint;
