@@ -2,13 +2,11 @@
 
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
-#include <fcntl.h>
 #include <fmt/core.h>
 #include <sodium.h>
-#include <unistd.h>
 
+#include "app/folders.hpp"
 #include "app/text.hpp"
 
 namespace lumiro {
@@ -22,8 +20,6 @@ constexpr std::size_t kHintMinChars = 24;
 constexpr std::size_t kMinKeyBytes = 10;
 constexpr std::string_view kEllipsis = "\u2026";
 
-std::string errno_text() { return std::system_category().message(errno); }
-
 }  // namespace
 
 std::filesystem::path KeyStore::key_file_path(ProviderKind kind) const {
@@ -35,31 +31,7 @@ std::expected<void, std::string> KeyStore::protect_to_file(const std::filesystem
   if (!blob) return std::unexpected(blob.error());
   auto tmp = file;
   tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(errno_text());
-  std::size_t done = 0;
-  while (done < blob->size()) {
-    ssize_t n = ::write(fd, blob->data() + done, blob->size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::string error = errno_text();
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return std::unexpected(error);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::string error = errno_text();
-    ::unlink(tmp.c_str());
-    return std::unexpected(error);
-  }
-  if (::rename(tmp.c_str(), file.c_str()) != 0) {
-    std::string error = errno_text();
-    ::unlink(tmp.c_str());
-    return std::unexpected(error);
-  }
-  return {};
+  return replace_file(file, tmp, *blob);
 }
 
 std::optional<std::string> KeyStore::unprotect_file(const std::filesystem::path& file) {

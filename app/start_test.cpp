@@ -82,26 +82,24 @@ TEST(AppContext, BuiltOnItsOwnThread) {
 namespace lumiro {
 namespace {
 
-TEST(RunTrayApp, FailedSetupEndsWith101) {
+class RunTrayApp : public ::testing::Test {
+ protected:
   TempDir dir;
-  ScopedEnv appdata("APPDATA", dir.path().c_str());
+  ScopedEnv appdata{"APPDATA", dir.path().c_str()};
   FakeShell shell;
   FakeDesktop desktop;
-  auto vault = SodiumVault::with_random_key();
+  std::unique_ptr<SodiumVault> vault = SodiumVault::with_random_key();
   StartHooks hooks;
+};
+
+TEST_F(RunTrayApp, FailedSetupEndsWith101) {
   hooks.setup = [](App&) -> std::expected<void, std::string> { return std::unexpected(std::string("no tray")); };
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(run_tray_app(shell, desktop, *vault, hooks), 101);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error while running Lumiro: no tray\n");
 }
 
-TEST(RunTrayApp, HandsTheShellItsHandlers) {
-  TempDir dir;
-  ScopedEnv appdata("APPDATA", dir.path().c_str());
-  FakeShell shell;
-  FakeDesktop desktop;
-  auto vault = SodiumVault::with_random_key();
-  StartHooks hooks;
+TEST_F(RunTrayApp, HandsTheShellItsHandlers) {
   std::vector<std::string> seen;
   hooks.on_shortcut = [&](App&, const Chord& chord, ShortcutState) { seen.push_back(chord.label); };
   hooks.setup = [&](App&) -> std::expected<void, std::string> {
