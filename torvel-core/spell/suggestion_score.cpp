@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace torvel::spell {
+namespace torvel {
 
 namespace {
 
@@ -136,4 +136,4 @@ std::int32_t suggestion_score(std::u32string_view m, std::u32string_view c, std:
   return score;
 }
 
-}  // namespace torvel::spell
+}  // namespace torvel

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-namespace torvel::spell {
+namespace torvel {
 
 inline constexpr std::int32_t no_score = std::numeric_limits<std::int32_t>::max();
 
@@ -22,4 +22,4 @@ struct CandidateFacts {
 std::int32_t suggestion_score(std::u32string_view misspelled, std::u32string_view candidate,
                               std::uint8_t edit_distance, CandidateFacts facts);
 
-}  // namespace torvel::spell
+}  // namespace torvel

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "torvel-core/spell/utf.hpp"
+#include "torvel-core/lexing/char_string.hpp"
 
-namespace torvel::spell {
+namespace torvel {
 namespace {
 
 // Plain optimal-string-alignment distance, the reference for the automaton.
@@ -110,4 +110,4 @@ TEST(EditAutomaton, BuildersAreMadeOncePerThreadAndDistance) {
 }
 
 }  // namespace
-}  // namespace torvel::spell
+}  // namespace torvel
