@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <vector>
+
+#include "torvel-core/spell/dictionary.hpp"
 
 namespace torvel {
 
@@ -21,5 +24,9 @@ struct CandidateFacts {
 // `no_score` when either word is empty.
 std::int32_t suggestion_score(std::u32string_view misspelled, std::u32string_view candidate,
                               std::uint8_t edit_distance, CandidateFacts facts);
+std::int32_t suggestion_score(CharSlice misspelled, const FuzzyMatchResult& candidate);
+
+// The candidates' words, best score first; equal scores keep their order.
+std::vector<CharSlice> order_suggestions(CharSlice misspelled, std::vector<FuzzyMatchResult> candidates);
 
 }  // namespace torvel
