@@ -10,28 +10,41 @@
 namespace torvel {
 
 FstDictionary FstDictionary::build(std::vector<std::pair<CharString, DictWordMetadata>> words) {
-  std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  words.erase(std::unique(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-              words.end());
+  std::vector<WordMapEntry> entries;
+  entries.reserve(words.size());
+  for (auto& [word, metadata] : words) {
+    entries.push_back(WordMap::entry_new(std::move(word)));
+    entries.back().metadata = std::move(metadata);
+  }
+  return from_entries(std::move(entries));
+}
+
+FstDictionary FstDictionary::from_map(WordMap map) { return from_entries(std::move(map).take_entries()); }
+
+// Entries keep the ids they were made with: they are functions of the word.
+FstDictionary FstDictionary::from_entries(std::vector<WordMapEntry> entries) {
+  // Sorting positions moves far less than sorting the entries.
+  std::vector<std::uint32_t> order(entries.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::pair(entries[a].word.view(), a) < std::pair(entries[b].word.view(), b);
+  });
+
+  // Of equal words the first stays; marked before any entry is moved.
+  std::vector<bool> repeated(order.size());
+  for (std::size_t k = 1; k < order.size(); ++k)
+    repeated[k] = entries[order[k]].word == entries[order[k - 1]].word;
 
   WordTrie::Builder fst;
   auto map = std::make_shared<WordMap>();
-  map->reserve(words.size());
-  for (auto& [word, metadata] : words) {
-    if (auto ok = fst.insert(word.view(), word_hash(word.view())); !ok) fatal(ok.error());
-    WordMapEntry entry = WordMap::entry_new(std::move(word));
-    entry.metadata = std::move(metadata);
+  map->reserve(entries.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (repeated[k]) continue;
+    WordMapEntry& entry = entries[order[k]];
+    if (auto ok = fst.insert(entry.word.view(), entry.id.hash); !ok) fatal(ok.error());
     map->insert(std::move(entry));
   }
   return FstDictionary(std::move(fst).finish(), std::move(map));
-}
-
-FstDictionary FstDictionary::from_map(WordMap map) {
-  std::vector<std::pair<CharString, DictWordMetadata>> words;
-  std::vector<WordMapEntry> entries = std::move(map).take_entries();
-  words.reserve(entries.size());
-  for (WordMapEntry& e : entries) words.emplace_back(std::move(e.word), std::move(e.metadata));
-  return build(std::move(words));
 }
 
 std::vector<FuzzyMatchResult> FstDictionary::fuzzy_lookup(CharSlice word, std::uint8_t max_distance,
@@ -54,8 +67,9 @@ std::vector<FuzzyMatchResult> FstDictionary::fuzzy_lookup_str(std::string_view w
 
 std::shared_ptr<const FstDictionary> fst_dictionary_load() {
   std::shared_ptr<const MutableDictionary> curated = curated_dictionary();
-  WordMap copy = curated->words;
-  return std::make_shared<const FstDictionary>(FstDictionary::from_map(std::move(copy)));
+  // The entries are all the build takes of the map, so copy just those;
+  // the curated dictionary stays as it is.
+  return std::make_shared<const FstDictionary>(FstDictionary::from_entries(curated->words.entries()));
 }
 
 std::shared_ptr<const FstDictionary> shared_fst_dictionary() {

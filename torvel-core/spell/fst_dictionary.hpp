@@ -17,6 +17,7 @@ class FstDictionary final : public Dictionary {
   // Sorts the words by code point and keeps the first of equal words.
   static FstDictionary build(std::vector<std::pair<CharString, DictWordMetadata>> words);
   static FstDictionary from_map(WordMap map);
+  static FstDictionary from_entries(std::vector<WordMapEntry> entries);
 
   bool contains(CharSlice word) const override { return map_->contains(word); }
   bool contains_str(std::string_view word) const override { return map_->contains_str(word); }

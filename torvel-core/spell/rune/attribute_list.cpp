@@ -268,10 +268,12 @@ void attribute_list_expand(const AttributeList& attributes, WordListEntry entry,
     }
   }
 
-  DictWordMetadata a = base;
-  if (const DictWordMetadata* stored = words.get_exact_metadata(word)) metadata_merge(a, *stored);
-  words.insert(entry_with(word, a));
-
+  // The stored values win over the base metadata; merged either way round
+  // the same fields and flags are set, and that is all the if_base test
+  // looks at, so the stored record after the insert serves for it.
+  words.insert(entry_with(word, std::move(base)));
+  if (pending.empty()) return;
+  const DictWordMetadata a = *words.get_exact_metadata(word);
   for (const PendingTarget& p : pending)
     if (metadata_merge_into(a, *p.target->if_base) == a) words.insert(entry_with(p.word, p.target->metadata));
 }
