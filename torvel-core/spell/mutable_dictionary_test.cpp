@@ -138,6 +138,29 @@ TEST(CuratedDictionaryBuild, Failures) {
   }
 }
 
+TEST(CuratedDictionaryBuild, AListOfOnlyTheCountStillChecksTheAttributeFile) {
+  auto d = attribute_list_parse("55100\n", affixes());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->words.word_count(), 0u);
+  EXPECT_FALSE(attribute_list_parse("55100\n", "{"));
+}
+
+TEST(CuratedDictionaryBuildDeathTest, BrokenBuiltInDataIsFatal) {
+  struct Case {
+    RuneError error;
+    const char* message;
+  } cases[] = {
+      {{RuneError::MalformedItemCount{}},
+       "Failed to load curated dictionary: The provided file's item count was malformed[.]"},
+      {{RuneError::AffixFlag{}}, "Failed to load curated dictionary: Expected affix flag to be exactly one character[.]"},
+      {{RuneError::MalformedJson{"expected value", 3, 7}},
+       "Failed to load curated dictionary: Received malformed JSON at line 3, column 7: expected value"},
+      {{MatcherError{0}},
+       "Failed to load curated dictionary: An error occurred with a condition: Unmatched bracket at index: 0"},
+  };
+  for (const auto& c : cases) EXPECT_DEATH(curated_dictionary_load_failed(c.error), c.message);
+}
+
 TEST(CuratedDictionaryBuild, ReadsTheAttributeFileLeniently) {
   // Array forms, unknown keys, absent "propagate" and "if_base", and a flag
   // defined twice (the later wins).
