@@ -184,8 +184,8 @@ TEST(CuratedDictionaryBuild, ReadsTheAttributeFileLeniently) {
 
 TEST(CuratedDictionary, OurWordListBuildsWithTheExpectedShape) {
   auto d = curated_dictionary();
-  // Forms after expansion: close to the list's design of about 138,000.
-  EXPECT_GT(d->words.word_count(), 125000u);
+  // Forms after expansion: near the 138,000 the list is designed for.
+  EXPECT_GT(d->words.word_count(), 130000u);
   EXPECT_LT(d->words.word_count(), 150000u);
   for (CharSlice w : {U"cat", U"cats", U"cat's", U"unhappier", U"zebrafish", U"back off", U"AFAIK",
                       U"New Zealand", U"Afr", U"colour", U"color", U"went", U"the"})
