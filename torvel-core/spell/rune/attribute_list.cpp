@@ -208,7 +208,12 @@ std::optional<CharString> derive(CharSlice word, const AffixReplacement& r, Affi
 
 }  // namespace
 
-void attribute_list_expand(const AttributeList& attributes, WordListEntry entry, WordMap& words) {
+namespace {
+
+// `extra` is what the caller merges into the entry's stored record once
+// the expansion is done (the derived word's own targets), with the stored
+// values winning.
+void expand(const AttributeList& attributes, WordListEntry entry, WordMap& words, DictWordMetadata* extra) {
   // No reserve here: room for a few more entries each time would make the
   // map's storage grow one step at a time. The build reserves once instead.
   const CharSlice word = entry.word.view();
@@ -255,10 +260,9 @@ void attribute_list_expand(const AttributeList& attributes, WordListEntry entry,
         if (auto a = attributes.affixes.find(f); a != attributes.affixes.end() && a->second.kind != rule.kind)
           next.push_back(f);
       for (auto& [w, r] : derived) {
-        attribute_list_expand(attributes, WordListEntry{w, next}, words);
-        // The nested expansion stored w; what it stored wins over r.
         r.derived_from.insert(base_id);
-        words.insert(entry_with(w, std::move(r)));
+        // The nested expansion stores w; what it stores wins over r.
+        expand(attributes, WordListEntry{w, next}, words, &r);
       }
     } else {
       for (auto& [w, r] : derived) {
@@ -271,11 +275,24 @@ void attribute_list_expand(const AttributeList& attributes, WordListEntry entry,
   // The stored values win over the base metadata; merged either way round
   // the same fields and flags are set, and that is all the if_base test
   // looks at, so the stored record after the insert serves for it.
+  if (pending.empty()) {
+    // Nothing tests the record any more, so the caller's part can go in
+    // with it: stored values first, then the base, then the caller's.
+    if (extra != nullptr) metadata_merge(base, *extra);
+    words.insert(entry_with(word, std::move(base)));
+    return;
+  }
   words.insert(entry_with(word, std::move(base)));
-  if (pending.empty()) return;
   const DictWordMetadata a = *words.get_exact_metadata(word);
   for (const PendingTarget& p : pending)
     if (metadata_merge_into(a, *p.target->if_base) == a) words.insert(entry_with(p.word, p.target->metadata));
+  if (extra != nullptr) words.insert(entry_with(word, std::move(*extra)));
+}
+
+}  // namespace
+
+void attribute_list_expand(const AttributeList& attributes, WordListEntry entry, WordMap& words) {
+  expand(attributes, std::move(entry), words, nullptr);
 }
 
 }  // namespace torvel
