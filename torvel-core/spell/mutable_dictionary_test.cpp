@@ -113,6 +113,17 @@ TEST(AffixExpansion, ReplacementsThatDoNotFitDeriveNothing) {
   EXPECT_EQ(stored(d), (std::vector<std::string>{"q", "qs"}));
 }
 
+TEST(AffixExpansion, ARemoveThatIsNotThereDerivesNothing) {
+  // The condition fits every word, but only words ending (or starting) in
+  // "x" lose it.
+  std::string_view attributes = R"({"affixes": {
+      "s": ["suffix", false, [["x", "y", "."]], [], {}],
+      "p": ["prefix", false, [["x", "y", "."]], [], {}]}, "properties": {}})";
+  auto d = attribute_list_parse("1\ncat/sp\nbox/s\nxray/p\n", attributes);
+  ASSERT_TRUE(d) << d.error().text();
+  EXPECT_EQ(stored(*d), (std::vector<std::string>{"box", "boy", "cat", "xray", "yray"}));
+}
+
 TEST(CuratedDictionaryBuild, Failures) {
   struct Case {
     std::string_view list, attributes, error;

@@ -17,7 +17,7 @@ namespace torvel {
 
 struct MetadataExpansion {
   DictWordMetadata metadata;
-  // The targets applies only when the base word's metadata holds this.
+  // The target applies only when the base word's metadata holds this.
   std::optional<DictWordMetadata> if_base;
 };
 
