@@ -273,6 +273,11 @@ def main():
         elif form.endswith("est") or form in ("worst", "most", "least"):
             add(form, {"J", "u"})
 
+    for (word,) in read_tab("swear_words.txt"):
+        if word in entries:
+            entries[word].add("x")
+        else:
+            add(word, {"x"} | parts_of_speech(word, wn, set()))
     for kind, word in read_tab("mass_nouns.txt"):
         add(word, {"N", kind})
     # The hand list adds to closed-class words, or replaces what the

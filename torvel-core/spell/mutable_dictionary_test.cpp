@@ -211,6 +211,13 @@ TEST(CuratedDictionary, OurWordListBuildsWithTheExpectedShape) {
   ASSERT_TRUE(colour);
   EXPECT_TRUE(colour->dialects.has(dialect::BRITISH));
   EXPECT_FALSE(colour->dialects.has(dialect::AMERICAN));
+  // The swear flag reaches derived forms too.
+  for (CharSlice w : {U"fuck", U"fucking", U"shits", U"whore"}) {
+    const DictWordMetadata* m = d->words.get_exact_metadata(w);
+    ASSERT_TRUE(m) << encode_utf8(w);
+    EXPECT_EQ(m->swear, true) << encode_utf8(w);
+  }
+  EXPECT_FALSE(d->words.get_exact_metadata(U"cat")->swear.has_value());
   const DictWordMetadata* back_off = d->words.get_exact_metadata(U"back off");
   ASSERT_TRUE(back_off);
   EXPECT_TRUE(back_off->verb);
