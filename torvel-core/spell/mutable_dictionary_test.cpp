@@ -218,6 +218,9 @@ TEST(CuratedDictionary, OurWordListBuildsWithTheExpectedShape) {
     EXPECT_EQ(m->swear, true) << encode_utf8(w);
   }
   EXPECT_FALSE(d->words.get_exact_metadata(U"cat")->swear.has_value());
+  const DictWordMetadata* preponed = d->words.get_exact_metadata(U"preponed");
+  ASSERT_TRUE(preponed);
+  EXPECT_EQ(preponed->dialects, DialectFlags{dialect::INDIAN});
   const DictWordMetadata* back_off = d->words.get_exact_metadata(U"back off");
   ASSERT_TRUE(back_off);
   EXPECT_TRUE(back_off->verb);
