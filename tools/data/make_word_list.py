@@ -9,6 +9,7 @@ this script for what no source has right. The output depends only on those
 inputs: every collection is sorted before it is written.
 """
 import argparse
+import json
 import os
 import re
 import sys
@@ -131,6 +132,66 @@ def parts_of_speech(word, wn, affixes):
     return out
 
 
+class Affixes:
+    """The affix rules of data/affixes.json, to list the forms an entry makes."""
+
+    def __init__(self, path):
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        self.rules = data["affixes"]
+        self.props = data["properties"]
+        for rule in self.rules.values():
+            for r in rule["replacements"]:
+                r["elements"] = self._compile(r["condition"])
+
+    @staticmethod
+    def _compile(cond):
+        out, i = [], 0
+        while i < len(cond):
+            if cond[i] == ".":
+                out.append(None)
+                i += 1
+            elif cond[i] == "[":
+                j = cond.index("]", i)
+                body = cond[i + 1:j]
+                out.append((False, body[1:]) if body.startswith("^") else (True, body))
+                i = j + 1
+            else:
+                out.append((True, cond[i]))
+                i += 1
+        return out
+
+    @staticmethod
+    def _matches(elements, word, kind):
+        n = len(elements)
+        if len(word) < n:
+            return False
+        window = word[len(word) - n:] if kind == "suffix" else word[:n]
+        return all(e is None or ((ch in e[1]) == e[0]) for e, ch in zip(elements, window))
+
+    def forms(self, word, flags, out):
+        out.add(word)
+        for flag in flags:
+            rule = self.rules.get(flag)
+            if rule is None:
+                continue
+            derived = set()
+            for r in rule["replacements"]:
+                if not self._matches(r["elements"], word, rule["kind"]):
+                    continue
+                if rule["kind"] == "suffix" and word.endswith(r["remove"]):
+                    derived.add(word[:len(word) - len(r["remove"])] + r["add"])
+                elif rule["kind"] == "prefix" and word.startswith(r["remove"]):
+                    derived.add(r["add"] + word[len(r["remove"]):])
+            if rule["cross_product"]:
+                carried = [g for g in flags if g in self.rules and self.rules[g]["kind"] != rule["kind"]]
+                for d in derived:
+                    self.forms(d, carried, out)
+            else:
+                out |= derived
+        return out
+
+
 def order_flags(flags):
     return "".join(sorted(flags, key=lambda c: (FLAG_ORDER.find(c) % 1000, c)))
 
@@ -147,6 +208,7 @@ def main():
     ap.add_argument("--hunspell", default="/usr/share/hunspell")
     ap.add_argument("--scowl", default="/usr/share/dict/scowl")
     ap.add_argument("--wordnet", default="/usr/share/wordnet")
+    ap.add_argument("--affixes", default="data/affixes.json")
     ap.add_argument("--out", default="data/words.dict")
     args = ap.parse_args()
 
@@ -211,11 +273,33 @@ def main():
         elif form.endswith("est") or form in ("worst", "most", "least"):
             add(form, {"J", "u"})
 
+    for (word,) in read_tab("swear_words.txt"):
+        if word in entries:
+            entries[word].add("x")
+        else:
+            add(word, {"x"} | parts_of_speech(word, wn, set()))
     for kind, word in read_tab("mass_nouns.txt"):
         add(word, {"N", kind})
-    # The hand list decides the part of speech of closed-class words.
+    # The hand list adds to closed-class words, or replaces what the
+    # sources gave the pure function words.
+    replaced = {}
     for word, flags in read_tab("closed_classes.txt"):
-        entries[word] = (entries.get(word, set()) - set("NVJR")) | set(flags)
+        if flags.startswith("="):
+            replaced[word] = entries.get(word, set())
+            entries[word] = set(flags[1:])
+        else:
+            add(word, set(flags))
+    # Forms that only the replaced flags made ("things" from "the") become
+    # entries of their own.
+    affixes = Affixes(args.affixes)
+    made = set()
+    for w, f in entries.items():
+        affixes.forms(w, order_flags(f), made)
+    for word in sorted(replaced):
+        for form in sorted(affixes.forms(word, order_flags(replaced[word]), set()) - made):
+            flags = parts_of_speech(form, wn, set()) if form.islower() else set()
+            add(form, flags)
+            made.add(form)
 
     # Phrasal verbs: WordNet's tagged verb + particle pairs of known verbs.
     for phrase, tagged in sorted(multi_verbs):

@@ -1,42 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include "torvel-core/lexing/lexer.hpp"
+#include "torvel-core/lexing/token_lines.hpp"
 
 namespace torvel {
 namespace {
 
-// One short line per token: the kind, its payload and its text.
-std::string render(const Token& t, CharSlice source) {
-  const std::string text = span_content_string(t.span, source);
-  struct Visitor {
-    const std::string& text;
-    std::string operator()(const Word&) const { return "W " + text; }
-    std::string operator()(const Punctuation& p) const {
-      if (p.kind == PunctuationKind::Currency) return fmt::format("P {}", currency_name(p.currency));
-      return fmt::format("P {}", punctuation_name(p.kind));
-    }
-    std::string operator()(const Decade&) const { return "Decade " + text; }
-    std::string operator()(const Number& n) const {
-      return fmt::format("N {} p{} r{}", n.value, n.precision, n.radix);
-    }
-    std::string operator()(const Space& s) const { return fmt::format("Space {}", s.count); }
-    std::string operator()(const Newline& s) const { return fmt::format("Newline {}", s.count); }
-    std::string operator()(const EmailAddress&) const { return "Email " + text; }
-    std::string operator()(const Url&) const { return "Url " + text; }
-    std::string operator()(const Hostname&) const { return "Host " + text; }
-    std::string operator()(const Unlintable&) const { return "Unlintable " + text; }
-    std::string operator()(const ParagraphBreak&) const { return "ParagraphBreak"; }
-    std::string operator()(const Regexish&) const { return "Regexish " + text; }
-  };
-  return std::visit(Visitor{text}, t.kind);
-}
-
 std::vector<std::string> lex(std::string_view text, SingleTokenLexer lexer = lex_next_token) {
   const std::u32string source = decode_utf8(text);
   std::vector<std::string> out;
-  for (const Token& t : lex_all(source, lexer)) out.push_back(render(t, source));
+  for (const Token& t : lex_all(source, lexer)) out.push_back(token_line(t, source));
   return out;
 }
 

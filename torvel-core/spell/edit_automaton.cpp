@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "torvel-core/spell/utf.hpp"
+#include "torvel-core/lexing/char_string.hpp"
 
-namespace torvel::spell {
+namespace torvel {
 
 namespace {
 // Row cells saturate here, which keeps them in a byte for any query length.
@@ -78,4 +78,4 @@ EditAutomaton edit_distance_automaton_for(std::uint8_t max_distance, std::string
 
 std::size_t edit_automaton_builder_count() { return thread_builders().size(); }
 
-}  // namespace torvel::spell
+}  // namespace torvel

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace torvel::spell {
+namespace torvel {
 
 class EditAutomaton {
  public:
@@ -59,4 +59,4 @@ EditAutomaton edit_distance_automaton_for(std::uint8_t max_distance, std::string
 // How many builders this thread holds (for tests of the cache).
 std::size_t edit_automaton_builder_count();
 
-}  // namespace torvel::spell
+}  // namespace torvel

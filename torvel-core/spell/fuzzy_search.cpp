@@ -5,9 +5,9 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "torvel-core/spell/utf.hpp"
+#include "torvel-core/lexing/char_string.hpp"
 
-namespace torvel::spell {
+namespace torvel {
 
 void fuzzy_results_collect(FuzzyHitMap& map, std::vector<std::pair<std::uint64_t, FuzzyHit>> hits) {
   for (const auto& [id, hit] : hits) {
@@ -59,4 +59,4 @@ std::vector<FuzzyHit> fuzzy_search(const WordTrie& trie, std::u32string_view que
   return out;
 }
 
-}  // namespace torvel::spell
+}  // namespace torvel

@@ -12,7 +12,7 @@
 
 #include "torvel-core/spell/word_trie.hpp"
 
-namespace torvel::spell {
+namespace torvel {
 
 struct FuzzyHit {
   std::uint32_t ordinal;  // the word's position in the trie's (sorted) order
@@ -35,4 +35,4 @@ std::u32string lowercase_text(std::u32string_view chars);
 std::vector<FuzzyHit> fuzzy_search(const WordTrie& trie, std::u32string_view query, std::uint8_t max_distance,
                                    std::size_t max_results);
 
-}  // namespace torvel::spell
+}  // namespace torvel

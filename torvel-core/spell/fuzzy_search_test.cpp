@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "torvel-core/spell/utf.hpp"
+#include "torvel-core/lexing/char_string.hpp"
 
-namespace torvel::spell {
+namespace torvel {
 namespace {
 
 WordTrie trie_of(std::vector<std::u32string> words) {
@@ -64,4 +64,4 @@ TEST(FuzzySearch, SearchesBothSpellingsAndOrdersHits) {
 TEST(FuzzySearch, EmptyTrieFindsNothing) { EXPECT_TRUE(fuzzy_search(WordTrie(), U"cat", 3, 200).empty()); }
 
 }  // namespace
-}  // namespace torvel::spell
+}  // namespace torvel

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace torvel::spell {
+namespace torvel {
 
 namespace {
 
@@ -136,4 +136,26 @@ std::int32_t suggestion_score(std::u32string_view m, std::u32string_view c, std:
   return score;
 }
 
-}  // namespace torvel::spell
+std::int32_t suggestion_score(CharSlice misspelled, const FuzzyMatchResult& candidate) {
+  CandidateFacts facts;
+  if (const DictWordMetadata* m = candidate.metadata) {
+    facts.apostrophe_orth = m->orth_info.has(orth::APOSTROPHE);
+    facts.common_root = m->common && m->derived_from.inner.empty();
+  }
+  return suggestion_score(misspelled, candidate.word, candidate.edit_distance, facts);
+}
+
+std::vector<CharSlice> order_suggestions(CharSlice misspelled, std::vector<FuzzyMatchResult> candidates) {
+  std::vector<std::pair<std::int32_t, std::size_t>> order;
+  order.reserve(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    order.emplace_back(candidates.size() > 1 ? suggestion_score(misspelled, candidates[i]) : 0, i);
+  // The position breaks ties, which keeps the lookup's order among equals.
+  std::sort(order.begin(), order.end());
+  std::vector<CharSlice> out;
+  out.reserve(order.size());
+  for (const auto& [score, i] : order) out.push_back(candidates[i].word);
+  return out;
+}
+
+}  // namespace torvel

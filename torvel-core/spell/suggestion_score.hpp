@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <vector>
 
-namespace torvel::spell {
+#include "torvel-core/spell/dictionary.hpp"
+
+namespace torvel {
 
 inline constexpr std::int32_t no_score = std::numeric_limits<std::int32_t>::max();
 
@@ -21,5 +24,9 @@ struct CandidateFacts {
 // `no_score` when either word is empty.
 std::int32_t suggestion_score(std::u32string_view misspelled, std::u32string_view candidate,
                               std::uint8_t edit_distance, CandidateFacts facts);
+std::int32_t suggestion_score(CharSlice misspelled, const FuzzyMatchResult& candidate);
 
-}  // namespace torvel::spell
+// The candidates' words, best score first; equal scores keep their order.
+std::vector<CharSlice> order_suggestions(CharSlice misspelled, std::vector<FuzzyMatchResult> candidates);
+
+}  // namespace torvel

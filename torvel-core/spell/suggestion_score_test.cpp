@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "torvel-core/spell/utf.hpp"
+#include "torvel-core/lexing/char_string.hpp"
 
-namespace torvel::spell {
+namespace torvel {
 namespace {
 
 TEST(SuggestionScore, RewardsTypicalMisspellings) {
@@ -49,4 +49,4 @@ TEST(SuggestionScore, RewardsTypicalMisspellings) {
 }
 
 }  // namespace
-}  // namespace torvel::spell
+}  // namespace torvel

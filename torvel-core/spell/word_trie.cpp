@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace torvel::spell {
+namespace torvel {
 
 std::expected<void, std::string> WordTrie::Builder::insert(std::u32string_view word, std::uint64_t value) {
   if (any_ && !(std::u32string_view(last_) < word)) return std::unexpected("Insertion not in lexicographical order!");
@@ -60,4 +60,4 @@ std::optional<std::uint32_t> WordTrie::find(std::u32string_view word) const {
   return nodes_[node].ordinal;
 }
 
-}  // namespace torvel::spell
+}  // namespace torvel

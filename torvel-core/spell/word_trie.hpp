@@ -18,7 +18,7 @@
 
 #include "torvel-core/spell/edit_automaton.hpp"
 
-namespace torvel::spell {
+namespace torvel {
 
 class WordTrie {
  public:
@@ -118,4 +118,4 @@ void WordTrie::walk(const EditAutomaton& a, std::uint32_t first, std::size_t dep
   }
 }
 
-}  // namespace torvel::spell
+}  // namespace torvel

@@ -7,24 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "torvel-core/spell/utf.hpp"
+#include "torvel-core/lexing/char_string.hpp"
+#include "torvel-core/spell/testdata/osa_distance.hpp"
 
-namespace torvel::spell {
+namespace torvel {
 namespace {
 
-// Plain optimal-string-alignment distance, the reference for the automaton.
-int osa(std::u32string_view a, std::u32string_view b) {
-  std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = static_cast<int>(i);
-  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = static_cast<int>(j);
-  for (std::size_t i = 1; i <= a.size(); ++i)
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  return d[a.size()][b.size()];
-}
+using testing::osa_distance;
 
 WordTrie build(std::vector<std::u32string> words) {
   std::sort(words.begin(), words.end());
@@ -45,7 +34,7 @@ TEST(EditAutomaton, CountsRestrictedSwapsAsOneEdit) {
   for (const auto& c : cases) {
     EditAutomaton a(std::u32string(c.query), 4);
     EXPECT_EQ(a.distance(c.text), c.distance) << encode_utf8(c.query) << " " << encode_utf8(c.text);
-    EXPECT_EQ(osa(c.query, c.text), c.distance);
+    EXPECT_EQ(osa_distance(c.query, c.text), c.distance);
   }
   EXPECT_EQ(EditAutomaton(U"abc", 1).distance(U"xyz"), 2);  // capped at max + 1
 }
@@ -91,7 +80,7 @@ TEST(WordTrie, FuzzySearchEqualsABruteForceScan) {
     for (std::uint8_t max : {1, 2, 3, 4}) {
       std::vector<std::pair<std::uint32_t, int>> want, got;
       for (std::size_t i = 0; i < words.size(); ++i)
-        if (int d = osa(query, words[i]); d <= max) want.emplace_back(static_cast<std::uint32_t>(i), d);
+        if (int d = osa_distance(query, words[i]); d <= max) want.emplace_back(static_cast<std::uint32_t>(i), d);
       t.search(EditAutomaton(query, max), [&](std::uint32_t o, std::uint8_t d) { got.emplace_back(o, d); });
       ASSERT_EQ(got, want) << encode_utf8(query) << " within " << int(max);
     }
@@ -110,4 +99,4 @@ TEST(EditAutomaton, BuildersAreMadeOncePerThreadAndDistance) {
 }
 
 }  // namespace
-}  // namespace torvel::spell
+}  // namespace torvel

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/torvel/command.hpp"
-#include "torvel-core/lexing/lexer.hpp"
+#include "torvel-core/document.hpp"
 
 namespace torvel::tool {
 namespace {
@@ -45,9 +45,9 @@ int run_lex(std::span<const std::string> args) {
     fmt::print(stderr, "torvel lex: {}\n", text.error());
     return 1;
   }
-  const std::u32string source = decode_utf8(*text);
-  for (const Token& token : lex_all(source)) {
-    std::cout << token_json(token, source).dump() << '\n';
+  const Document document = document_from_str(*text);
+  for (const Token& token : document.tokens) {
+    std::cout << token_json(token, document.chars()).dump() << '\n';
   }
   return 0;
 }

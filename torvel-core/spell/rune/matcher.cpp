@@ -4,9 +4,21 @@
 
 #include <fmt/format.h>
 
-#include "torvel-core/spell/utf.hpp"
+#include "torvel-core/lexing/char_string.hpp"
 
-namespace torvel::spell {
+namespace torvel {
+
+namespace {
+// The char that starts at byte i of UTF-8 text; i moves past it.
+char32_t next_char(std::string_view text, std::size_t& i) {
+  auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t len = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  len = std::min(len, text.size() - i);
+  std::u32string c = decode_utf8(text.substr(i, len));
+  i += len;
+  return c.empty() ? U'\uFFFD' : c[0];
+}
+}  // namespace
 
 bool MatcherElement::matches(char32_t c) const {
   switch (kind) {
@@ -28,7 +40,7 @@ std::expected<Matcher, MatcherError> Matcher::parse(std::string_view condition) 
   Matcher m;
   std::size_t i = 0;
   while (i < condition.size()) {
-    char32_t c = decode_one(condition, i);  // advances i
+    char32_t c = next_char(condition, i);
     if (c == U'.') {
       m.elements_.push_back({MatcherElement::Kind::Any, {}});
     } else if (c == U'[') {
@@ -57,4 +69,4 @@ bool Matcher::matches(std::u32string_view word, AffixKind kind) const {
   return true;
 }
 
-}  // namespace torvel::spell
+}  // namespace torvel

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace torvel::spell {
+namespace torvel {
 
 enum class AffixKind : std::uint8_t { Suffix, Prefix };
 
@@ -45,4 +45,4 @@ class Matcher {
   std::vector<MatcherElement> elements_;
 };
 
-}  // namespace torvel::spell
+}  // namespace torvel

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace torvel::spell {
+namespace torvel {
 namespace {
 
 using K = MatcherElement::Kind;
@@ -71,4 +71,4 @@ TEST(Matcher, MatchesTheWordsEndOrStart) {
 }
 
 }  // namespace
-}  // namespace torvel::spell
+}  // namespace torvel

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "torvel-core/spell/utf.hpp"
+#include "torvel-core/lexing/chars.hpp"
 
-namespace torvel::spell {
+namespace torvel {
 
 namespace {
 
@@ -14,11 +14,6 @@ template <class... F>
 struct Overload : F... {
   using F::operator()...;
 };
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 // The next line without its LF and a CR right before it; `at` moves past
 // the LF. Nothing is read after a final LF.
@@ -72,9 +67,9 @@ std::expected<std::vector<WordListEntry>, RuneError> read_word_list(std::string_
     std::size_t slash = chars.find(U'/');
     WordListEntry e;
     if (slash == std::u32string::npos) {
-      e.word = std::move(chars);
+      e.word = CharString(chars);
     } else {
-      e.word = chars.substr(0, slash);
+      e.word = CharString(CharSlice(chars).substr(0, slash));
       e.flags = chars.substr(slash + 1);
     }
     entries.push_back(std::move(e));
@@ -82,4 +77,4 @@ std::expected<std::vector<WordListEntry>, RuneError> read_word_list(std::string_
   return entries;
 }
 
-}  // namespace torvel::spell
+}  // namespace torvel

@@ -9,12 +9,13 @@
 #include <variant>
 #include <vector>
 
+#include "torvel-core/lexing/char_string.hpp"
 #include "torvel-core/spell/rune/matcher.hpp"
 
-namespace torvel::spell {
+namespace torvel {
 
 struct WordListEntry {
-  std::u32string word;   // exactly as written
+  CharString word;       // exactly as written
   std::u32string flags;  // one flag a char, in order, possibly repeated
   bool operator==(const WordListEntry&) const = default;
 };
@@ -40,4 +41,4 @@ struct RuneError {
 // count line (digits with at most one leading "+", within 64 bits).
 std::expected<std::vector<WordListEntry>, RuneError> read_word_list(std::string_view text);
 
-}  // namespace torvel::spell
+}  // namespace torvel

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace torvel::spell {
+namespace torvel {
 namespace {
 
 TEST(WordList, RejectsMalformedItemCounts) {
@@ -40,14 +40,14 @@ TEST(WordList, ReadsEntryLines) {
     auto r = read_word_list(text);
     ASSERT_TRUE(r) << c.line;
     ASSERT_EQ(r->size(), 1u) << c.line;
-    EXPECT_EQ((*r)[0], (WordListEntry{std::u32string(c.word), std::u32string(c.flags)})) << c.line;
+    EXPECT_EQ((*r)[0], (WordListEntry{CharString(c.word), std::u32string(c.flags)})) << c.line;
   }
 }
 
 TEST(WordList, SkipsEmptyAndCommentLinesAndReadsAnyLineEnd) {
   auto r = read_word_list("3\r\n\r\n#ticktacktoe/Ng\r\na/N\r\n\nb/V\nc");
   ASSERT_TRUE(r);
-  std::vector<WordListEntry> want{{U"a", U"N"}, {U"b", U"V"}, {U"c", U""}};
+  std::vector<WordListEntry> want{{CharString(U"a"), U"N"}, {CharString(U"b"), U"V"}, {CharString(U"c"), U""}};
   EXPECT_EQ(*r, want);
   EXPECT_TRUE(read_word_list("55100\n")->empty());
   EXPECT_TRUE(read_word_list("55100")->empty());
@@ -61,4 +61,4 @@ TEST(RuneError, Texts) {
 }
 
 }  // namespace
-}  // namespace torvel::spell
+}  // namespace torvel
