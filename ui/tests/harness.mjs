@@ -38,14 +38,16 @@ export async function startBrowser() {
 }
 
 // Opens window `name` with the stand-in bridge. `auto` maps a command to
-// {value} or {error} answered at once; `clock` installs fake timers first.
-export async function openPage(env, name, { auto = {}, colorScheme = 'light', clock = false, time } = {}) {
+// {value} or {error} answered at once; `clock` installs fake timers first,
+// `fixedTime` (ms) stops the page's clock there.
+export async function openPage(env, name, { auto = {}, colorScheme = 'light', clock = false, time, fixedTime } = {}) {
   const context = await env.browser.newContext({
     viewport: SIZES[name], colorScheme, locale: 'en-US', timezoneId: 'UTC',
   });
   context.setDefaultTimeout(5000);
   const page = await context.newPage();
   if (clock) await page.clock.install(time === undefined ? {} : { time });
+  if (fixedTime !== undefined) await page.clock.setFixedTime(fixedTime);
   await page.addInitScript({ path: BRIDGE });
   await page.addInitScript((a) => { window.__test.auto = a; }, auto);
   await page.goto(`${env.server.origin}/${name}.html`);
