@@ -5,7 +5,7 @@
 //   window.__LUMIRO__.invoke(command, args) -> Promise of the reply, rejected
 //                                              with a plain-string message
 //   window.__LUMIRO__.listen(event, handler) -> Promise of an unlisten
-//                                              function; handler({event, payload})
+//                                              function; handler(payload)
 'use strict';
 
 const bridge = window.__LUMIRO__;
@@ -14,9 +14,9 @@ function invoke(cmd, args) {
   return bridge.invoke(cmd, args);
 }
 
-// Pages only ever want the payload; the envelope stays here.
+// The bridge hands over the payload alone, whatever window it was sent to.
 function listen(name, handler) {
-  return bridge.listen(name, (e) => handler(e == null ? null : e.payload));
+  return bridge.listen(name, handler);
 }
 
 function $(sel, root = document) {

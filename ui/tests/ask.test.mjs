@@ -59,7 +59,7 @@ describe('ask page', () => {
     const p = await openPage(env, 'ask');
     await p.emit('ask-open', OPEN);
     assert.equal(await p.text('#meta'), 'Reading the window…');
-    assert.deepEqual((await p.waitCall('ask_read')).args, null);
+    assert.deepEqual((await p.waitCall('ask_read')).args, {});
     await p.reply('ask_read', { ...FACTS, truncated: true, title: 'A very long window title that goes on and on past fifty characters' });
     await p.settle();
     assert.equal(await p.text('#meta'), 'Chrome · 1,234 words (first part) · A very long window title that goes on and on past');

@@ -1,6 +1,8 @@
-// Stand-in for the shell's bridge object, injected before any page script.
-// Every command call is recorded; the test answers it (or an automatic
-// answer set in __test.auto does) and pushes events through __test.emit.
+// Stand-in for the shell's bridge object, injected before any page script,
+// with the shell's contract: invoke(name, args) sends {} for absent
+// arguments; listen(event, fn) calls fn with the payload alone. Every command
+// call is recorded; the test answers it (or an automatic answer set in
+// __test.auto does) and pushes events through __test.emit.
 (() => {
   const calls = [];
   const listeners = new Map();
@@ -26,7 +28,7 @@
       return call ? settle(call, ok, value) : false;
     },
     emit(name, payload) {
-      for (const handler of listeners.get(name) || []) handler({ event: name, id: 0, payload: clone(payload) });
+      for (const handler of listeners.get(name) || []) handler(clone(payload));
     },
     log: () => calls.map(({ id, cmd, args, settled }) => ({ id, cmd, args, settled })),
   };
@@ -35,7 +37,7 @@
   window.__LUMIRO__ = {
     invoke(cmd, args) {
       return new Promise((resolve, reject) => {
-        const call = { id: next++, cmd, args: clone(args) ?? null, settled: false, resolve, reject };
+        const call = { id: next++, cmd, args: args === undefined ? {} : clone(args), settled: false, resolve, reject };
         calls.push(call);
         if (Object.prototype.hasOwnProperty.call(test.auto, cmd)) {
           const a = test.auto[cmd];

@@ -181,7 +181,7 @@ describe('main page', () => {
     assert.equal(await p.text('#testOut'), 'Sends one tiny request.');
     await p.$('#test').click();
     assert.equal(await p.text('#testOut'), 'Testing…');
-    assert.deepEqual((await p.waitCall('test_key')).args, null);
+    assert.deepEqual((await p.waitCall('test_key')).args, {});
     await p.reply('test_key', 'gpt-5-mini replied "OK" in 1.3 s');
     await p.settle();
     assert.equal(await p.text('#testOut'), 'gpt-5-mini replied "OK" in 1.3 s');
