@@ -182,9 +182,10 @@ describe('main page', () => {
     await p.$('#test').click();
     assert.equal(await p.text('#testOut'), 'Testing…');
     assert.deepEqual((await p.waitCall('test_key')).args, {});
-    await p.reply('test_key', 'gpt-5-mini replied "OK" in 1.3 s');
+    await p.reply('test_key', `gpt-5-mini replied "${XSS}" in 1.3 s`);
     await p.settle();
-    assert.equal(await p.text('#testOut'), 'gpt-5-mini replied "OK" in 1.3 s');
+    assert.equal(await p.text('#testOut'), `gpt-5-mini replied "${XSS}" in 1.3 s`);
+    assert.equal(await injected(p), false);
     await p.$('#test').click();
     await p.fail('test_key', `The service returned 401. ${XSS}`);
     await p.settle();
