@@ -64,8 +64,7 @@ describe('ask page', () => {
     await p.settle();
     assert.equal(await p.text('#meta'), 'Chrome · 1,234 words (first part) · A very long window title that goes on and on past');
     assert.equal(await p.$('#note').isHidden(), true);
-    await p.page.waitForTimeout(80);
-    assert.equal(await p.page.evaluate(() => document.activeElement.id), 'q');
+    await p.page.waitForFunction(() => document.activeElement.id === 'q');
     await p.close();
   });
 
@@ -103,10 +102,10 @@ describe('ask page', () => {
   test('a blocked opening reads nothing, keeps the card and leaves the field unfocused', async () => {
     const p = await openPage(env, 'ask');
     await p.emit('ask-open', { ...OPEN, needsConsent: true });
-    await p.page.waitForTimeout(80);
+    await p.page.waitForFunction(() => document.activeElement.id === 'q');
     await p.page.evaluate(() => document.activeElement.blur());
     await p.emit('ask-open', { ...OPEN, app: 'KeePassXC', blocked: true });
-    await p.page.waitForTimeout(80);
+    await p.page.waitForTimeout(200);
     assert.equal(await p.text('#note'), 'Lumiro is turned off in KeePassXC. Change this in Settings.');
     assert.equal(await p.$('#consent').isVisible(), true);
     assert.notEqual(await p.page.evaluate(() => document.activeElement.id), 'q');

@@ -200,12 +200,10 @@ describe('clips page', () => {
     await p.page.keyboard.press('ArrowDown');
     await p.page.evaluate(() => document.activeElement.blur());
     await p.emit('clips-open');
-    await p.settle();
-    await p.page.waitForTimeout(80);
+    await p.page.waitForFunction(() => document.activeElement.id === 'q');
     assert.equal(await p.$('#q').inputValue(), '');
     assert.deepEqual((await lists(p)).at(-1), { q: '', group: 'pinned' });
     assert.equal(await selected(p), 0);
-    assert.equal(await p.page.evaluate(() => document.activeElement.id), 'q');
     await p.close();
   });
 

@@ -44,13 +44,15 @@ export async function openPage(env, name, { auto = {}, colorScheme = 'light', cl
   const context = await env.browser.newContext({
     viewport: SIZES[name], colorScheme, locale: 'en-US', timezoneId: 'UTC',
   });
-  context.setDefaultTimeout(5000);
+  context.setDefaultTimeout(10000);
   const page = await context.newPage();
   if (clock) await page.clock.install(time === undefined ? {} : { time });
   if (fixedTime !== undefined) await page.clock.setFixedTime(fixedTime);
   await page.addInitScript({ path: BRIDGE });
   await page.addInitScript((a) => { window.__test.auto = a; }, auto);
   await page.goto(`${env.server.origin}/${name}.html`);
+  // An installed clock still runs with real time until paused.
+  if (clock) await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
   return new PageDriver(name, context, page, clock);
 }
 
