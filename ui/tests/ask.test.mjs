@@ -127,6 +127,7 @@ describe('ask page', () => {
     await p.$('.head button.icon >> nth=0').click();
     await p.reply('ask_read', FACTS);
     const call = await p.waitCall('ask');
+    assert.equal(await p.$('#note').isHidden(), true, 'the failed read\'s note is gone');
     assert.deepEqual(call.args, { question: 'What is due?', history: [], brand: 'auto' });
     await p.close();
   });
