@@ -129,6 +129,13 @@ describe('panel page', () => {
     await p.close();
   });
 
+  test('a final event without diff runs shows its text', async () => {
+    const p = await opened();
+    await p.emit('rewrite', final(7, { text: 'Unchanged.', diff: [] }));
+    assert.equal(await p.text('#result'), 'Unchanged.');
+    await p.close();
+  });
+
   test('a final event without flags hides the flags line', async () => {
     const p = await opened();
     await p.emit('rewrite', final(7, { flags: ['Old flag'] }));
