@@ -4,7 +4,8 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <array>
+#include <bit>
+#include <cstdint>
 
 namespace torvel {
 
@@ -103,32 +104,47 @@ bool patch_criteria_holds(const PatchCriteria& criteria, std::span<const std::st
 
 namespace {
 
-// Applies the patch left to right, keeping `held` (positions per tag) in step.
-void apply_counted(const Patch& patch, std::span<const std::string> texts, std::span<Tag> tags,
-                   const std::vector<bool>& noun_phrase_flags, std::array<std::size_t, upos_count>& held) {
-  auto& from = held[static_cast<std::size_t>(patch.from)];
-  if (from == 0) return;  // nothing holds the tag the patch needs
-  for (std::size_t p = 0; p < tags.size(); ++p) {
-    if (tags[p] != patch.from || !patch_criteria_holds(patch.criteria, texts, tags, noun_phrase_flags, p)) continue;
-    tags[p] = patch.to;
-    --from;
-    ++held[static_cast<std::size_t>(patch.to)];
+// The positions of each tag, as bit sets, so a patch visits only the
+// positions that hold its `from` tag.
+class TagPositions {
+ public:
+  explicit TagPositions(std::span<const Tag> tags) : words_((tags.size() + 63) / 64) {
+    bits_.assign(upos_count * words_, 0);
+    for (std::size_t p = 0; p < tags.size(); ++p)
+      if (tags[p]) set(*tags[p], p);
   }
-}
 
-std::array<std::size_t, upos_count> held_tags(std::span<const Tag> tags) {
-  std::array<std::size_t, upos_count> held{};
-  for (const Tag& t : tags)
-    if (t) ++held[static_cast<std::size_t>(*t)];
-  return held;
-}
+  // Applies the patch left to right. A change at p leaves the tags of later
+  // positions alone, so the positions holding `from` can be read as they go.
+  void apply(const Patch& patch, std::span<const std::string> texts, std::span<Tag> tags,
+             const std::vector<bool>& noun_phrase_flags) {
+    std::uint64_t* from = row(patch.from);
+    for (std::size_t w = 0; w < words_; ++w) {
+      std::uint64_t bits = from[w];
+      while (bits != 0) {
+        const std::size_t p = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        bits &= bits - 1;
+        if (!patch_criteria_holds(patch.criteria, texts, tags, noun_phrase_flags, p)) continue;
+        tags[p] = patch.to;
+        from[w] &= ~(std::uint64_t{1} << (p % 64));
+        set(patch.to, p);
+      }
+    }
+  }
+
+ private:
+  std::uint64_t* row(UPOS tag) { return bits_.data() + static_cast<std::size_t>(tag) * words_; }
+  void set(UPOS tag, std::size_t p) { row(tag)[p / 64] |= std::uint64_t{1} << (p % 64); }
+
+  std::size_t words_;
+  std::vector<std::uint64_t> bits_;
+};
 
 }  // namespace
 
 void apply_patch(const Patch& patch, std::span<const std::string> texts, std::span<Tag> tags,
                  const std::vector<bool>& noun_phrase_flags) {
-  auto held = held_tags(tags);
-  apply_counted(patch, texts, tags, noun_phrase_flags, held);
+  TagPositions(tags).apply(patch, texts, tags, noun_phrase_flags);
 }
 
 std::vector<Tag> tag_words(const TaggerModel& model, std::span<const std::string> texts,
@@ -136,8 +152,8 @@ std::vector<Tag> tag_words(const TaggerModel& model, std::span<const std::string
   std::vector<Tag> tags;
   tags.reserve(texts.size());
   for (const std::string& t : texts) tags.push_back(freq_dict_lookup(model.base, t));
-  auto held = held_tags(tags);
-  for (const Patch& patch : model.patches) apply_counted(patch, texts, tags, noun_phrase_flags, held);
+  TagPositions positions(tags);
+  for (const Patch& patch : model.patches) positions.apply(patch, texts, tags, noun_phrase_flags);
   return tags;
 }
 

@@ -102,6 +102,16 @@ TEST(TagWords, ChangesAreSeenAtOnceByTheSameAndLaterPatches) {
   EXPECT_EQ(tag_words(model, texts, kNoFlags), tags_of({UPOS::NOUN, UPOS::ADJ, UPOS::NOUN, {}}));
 }
 
+TEST(TagWords, LongSentencesAlternateAcrossEveryPosition) {
+  TaggerModel model;
+  model.base.mapping = {{"n", UPOS::NOUN}};
+  model.patches.push_back({UPOS::NOUN, UPOS::VERB, {WordIsTaggedWith{-1, UPOS::NOUN}}});
+  std::vector<std::string> texts(150, "n");
+  const auto tags = tag_words(model, texts, kNoFlags);
+  ASSERT_EQ(tags.size(), texts.size());
+  for (std::size_t p = 0; p < tags.size(); ++p) EXPECT_EQ(tags[p], p % 2 ? UPOS::VERB : UPOS::NOUN) << p;
+}
+
 TEST(TagWords, UntaggedPositionsAreNeverPatched) {
   TaggerModel model;
   model.patches.push_back({UPOS::NOUN, UPOS::VERB, {AnyWordIsTaggedWith{2, UPOS::NOUN}}});

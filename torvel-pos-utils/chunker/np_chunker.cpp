@@ -37,10 +37,11 @@ struct FusedDirection {
 // so the loops over a step's gates vectorise: range reduction by powers of
 // two and a degree-6 polynomial on the rest.
 inline float exp_approx(float x) {
-  x = std::min(std::max(x, -87.0f), 88.0f);
-  const float t = x * 1.44269504f;
-  const int k = static_cast<int>(t + (t >= 0.0f ? 0.5f : -0.5f));
-  const float n = static_cast<float>(k);
+  x = x < -87.0f ? -87.0f : x;
+  x = x > 88.0f ? 88.0f : x;
+  // Adding and taking away 1.5 * 2^23 rounds to the nearest integer.
+  const float n = (x * 1.44269504f + 12582912.0f) - 12582912.0f;
+  const int k = static_cast<int>(n);
   const float r = (x - n * 0.693359375f) + n * 2.12194440e-4f;
   float p = 1.9875691500e-4f;
   p = p * r + 1.3981999507e-3f;
@@ -55,20 +56,14 @@ inline float exp_approx(float x) {
 inline float sigmoid(float v) { return 1.0f / (1.0f + exp_approx(-v)); }
 inline float tanh_approx(float v) { return 1.0f - 2.0f / (1.0f + exp_approx(2.0f * v)); }
 
-// Runs one direction over the inputs in the given order, writing each step's hidden state.
-void run_direction(const FusedDirection& w, const std::vector<float>& xs, std::size_t n, bool reverse,
-                   std::vector<float>& hs) {
-  std::array<float, np_hidden> h{}, c{}, tc{};
+// One direction's state between steps.
+struct Cell {
+  std::array<float, np_hidden> h{}, c{};
   std::array<float, kGates> z{};
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t t = reverse ? n - 1 - k : k;
-    const float* x = xs.data() + t * np_input_width;
-    z.fill(0.0f);
-    for (std::size_t i = 0; i < np_input_width; ++i) {
-      const float xi = x[i];
-      const float* row = w.input.data() + i * kGates;
-      for (std::size_t j = 0; j < kGates; ++j) z[j] += xi * row[j];
-    }
+
+  // z holds the step's input projection; adds the hidden projection, then
+  // moves the state on by one step.
+  void step(const FusedDirection& w, float* out) {
     for (std::size_t i = 0; i < np_hidden; ++i) {
       const float hi = h[i];
       const float* row = w.hidden.data() + i * kGates;
@@ -78,12 +73,34 @@ void run_direction(const FusedDirection& w, const std::vector<float>& xs, std::s
     for (std::size_t j = 0; j < 3 * np_hidden; ++j) z[j] = sigmoid(z[j]);
     for (std::size_t j = 3 * np_hidden; j < kGates; ++j) z[j] = tanh_approx(z[j]);
     for (std::size_t j = 0; j < np_hidden; ++j) c[j] = z[np_hidden + j] * c[j] + z[j] * z[3 * np_hidden + j];
-    for (std::size_t j = 0; j < np_hidden; ++j) tc[j] = tanh_approx(c[j]);
-    float* out = hs.data() + t * np_hidden;
-    for (std::size_t j = 0; j < np_hidden; ++j) {
-      h[j] = z[2 * np_hidden + j] * tc[j];
-      out[j] = h[j];
-    }
+    for (std::size_t j = 0; j < np_hidden; ++j) h[j] = z[2 * np_hidden + j] * tanh_approx(c[j]);
+    std::copy(h.begin(), h.end(), out);
+  }
+};
+
+void project(const FusedDirection& w, const float* x, std::array<float, kGates>& z) {
+  z.fill(0.0f);
+  for (std::size_t i = 0; i < np_input_width; ++i) {
+    const float xi = x[i];
+    const float* row = w.input.data() + i * kGates;
+    for (std::size_t j = 0; j < kGates; ++j) z[j] += xi * row[j];
+  }
+}
+
+// Runs both directions, the forward one from the first token and the reverse
+// one from the last, in one loop: the two chains of steps do not depend on
+// each other, so the processor overlaps them. Built for wide vectors too
+// where the processor has them.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void run_lstm(
+    const FusedDirection& forward, const FusedDirection& reverse, const std::vector<float>& xs, std::size_t n,
+    std::vector<float>& hf, std::vector<float>& hr) {
+  Cell f, r;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t tf = k, tr = n - 1 - k;
+    project(forward, xs.data() + tf * np_input_width, f.z);
+    project(reverse, xs.data() + tr * np_input_width, r.z);
+    f.step(forward, hf.data() + tf * np_hidden);
+    r.step(reverse, hr.data() + tr * np_hidden);
   }
 }
 
@@ -104,8 +121,7 @@ std::vector<float> np_chunker_outputs(const NpChunker& chunker, std::span<const 
     std::copy_n(m.embedding_upos.row(tag), np_tag_width, xs.data() + t * np_input_width + np_word_width);
   }
   std::vector<float> hf(n * np_hidden), hr(n * np_hidden);
-  run_direction(FusedDirection(m.lstm.forward), xs, n, false, hf);
-  run_direction(FusedDirection(m.lstm.reverse), xs, n, true, hr);
+  run_lstm(FusedDirection(m.lstm.forward), FusedDirection(m.lstm.reverse), xs, n, hf, hr);
   std::vector<float> ys(n);
   const float* l = m.linear_out.values.data();
   for (std::size_t t = 0; t < n; ++t) {
