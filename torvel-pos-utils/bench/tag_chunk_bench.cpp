@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "embedded/chunker_data.hpp"
+#include "embedded/tagger_model.hpp"
 #include "torvel-brill/tagger.hpp"
 #include "torvel-core/document.hpp"
 #include "torvel-pos-utils/chunker/np_chunker.hpp"
@@ -78,5 +80,24 @@ void BM_TagOnly10kWords(benchmark::State& state) {
     for (const Sentence& s : sentences) benchmark::DoNotOptimize(torvel::tag_words(*model, s, no_flags));
 }
 BENCHMARK(BM_TagOnly10kWords)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// What a thread pays once, on its first chunking request.
+void BM_ChunkerLoad(benchmark::State& state) {
+  auto vocabulary = embedded::chunker_data("data/chunker-vocabulary.json");
+  auto model = embedded::chunker_data("data/chunker-model.mpk");
+  for (auto _ : state) benchmark::DoNotOptimize(torvel::np_chunker_load(*vocabulary, *model));
+}
+BENCHMARK(BM_ChunkerLoad)->Unit(benchmark::kMillisecond);
+
+// What the process pays once, on its first check.
+void BM_TaggerModelRead(benchmark::State& state) {
+  auto json = embedded::tagger_model("data/tagger-model.json");
+  for (auto _ : state) benchmark::DoNotOptimize(torvel::tagger_model_read(*json));
+}
+BENCHMARK(BM_TaggerModelRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace

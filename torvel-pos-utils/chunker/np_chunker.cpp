@@ -13,25 +13,7 @@ namespace torvel {
 
 namespace {
 
-constexpr std::size_t kGates = 4 * np_hidden;  // input, forget, output, cell
-
-// A direction's four gates side by side, so one pass over a row feeds them all.
-struct FusedDirection {
-  std::array<float, np_input_width * kGates> input{};
-  std::array<float, np_hidden * kGates> hidden{};
-
-  explicit FusedDirection(const LstmWeights& w) {
-    const GateWeights* gates[] = {&w.input_gate, &w.forget_gate, &w.output_gate, &w.cell_gate};
-    for (std::size_t g = 0; g < 4; ++g) {
-      for (std::size_t r = 0; r < np_input_width; ++r)
-        for (std::size_t c = 0; c < np_hidden; ++c)
-          input[r * kGates + g * np_hidden + c] = gates[g]->input_transform.values[r * np_hidden + c];
-      for (std::size_t r = 0; r < np_hidden; ++r)
-        for (std::size_t c = 0; c < np_hidden; ++c)
-          hidden[r * kGates + g * np_hidden + c] = gates[g]->hidden_transform.values[r * np_hidden + c];
-    }
-  }
-};
+constexpr std::size_t kGates = np_gate_units;
 
 // e^x in single precision (relative error near 1e-7) without a library call,
 // so the loops over a step's gates vectorise: range reduction by powers of
@@ -63,7 +45,7 @@ struct Cell {
 
   // z holds the step's input projection; adds the hidden projection, then
   // moves the state on by one step.
-  void step(const FusedDirection& w, float* out) {
+  void step(const FusedGates& w, float* out) {
     for (std::size_t i = 0; i < np_hidden; ++i) {
       const float hi = h[i];
       const float* row = w.hidden.data() + i * kGates;
@@ -78,7 +60,7 @@ struct Cell {
   }
 };
 
-void project(const FusedDirection& w, const float* x, std::array<float, kGates>& z) {
+void project(const FusedGates& w, const float* x, std::array<float, kGates>& z) {
   z.fill(0.0f);
   for (std::size_t i = 0; i < np_input_width; ++i) {
     const float xi = x[i];
@@ -92,7 +74,7 @@ void project(const FusedDirection& w, const float* x, std::array<float, kGates>&
 // each other, so the processor overlaps them. Built for wide vectors too
 // where the processor has them.
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void run_lstm(
-    const FusedDirection& forward, const FusedDirection& reverse, const std::vector<float>& xs, std::size_t n,
+    const FusedGates& forward, const FusedGates& reverse, const std::vector<float>& xs, std::size_t n,
     std::vector<float>& hf, std::vector<float>& hr) {
   Cell f, r;
   for (std::size_t k = 0; k < n; ++k) {
@@ -121,7 +103,7 @@ std::vector<float> np_chunker_outputs(const NpChunker& chunker, std::span<const 
     std::copy_n(m.embedding_upos.row(tag), np_tag_width, xs.data() + t * np_input_width + np_word_width);
   }
   std::vector<float> hf(n * np_hidden), hr(n * np_hidden);
-  run_lstm(FusedDirection(m.lstm.forward), FusedDirection(m.lstm.reverse), xs, n, hf, hr);
+  run_lstm(chunker.fused_forward, chunker.fused_reverse, xs, n, hf, hr);
   std::vector<float> ys(n);
   const float* l = m.linear_out.values.data();
   for (std::size_t t = 0; t < n; ++t) {

@@ -217,6 +217,20 @@ Result<std::unordered_map<std::string, std::size_t>> read_vocabulary(std::string
 
 }  // namespace
 
+FusedGates fuse_gates(const LstmWeights& w) {
+  FusedGates out;
+  const GateWeights* gates[] = {&w.input_gate, &w.forget_gate, &w.output_gate, &w.cell_gate};
+  for (std::size_t g = 0; g < 4; ++g) {
+    for (std::size_t r = 0; r < np_input_width; ++r)
+      for (std::size_t c = 0; c < np_hidden; ++c)
+        out.input[r * np_gate_units + g * np_hidden + c] = gates[g]->input_transform.values[r * np_hidden + c];
+    for (std::size_t r = 0; r < np_hidden; ++r)
+      for (std::size_t c = 0; c < np_hidden; ++c)
+        out.hidden[r * np_gate_units + g * np_hidden + c] = gates[g]->hidden_transform.values[r * np_hidden + c];
+  }
+  return out;
+}
+
 std::expected<NpChunker, std::string> np_chunker_read(std::string_view vocabulary_json, std::string_view model_msgpack) {
   auto vocabulary = read_vocabulary(vocabulary_json);
   if (!vocabulary) return std::unexpected(vocabulary.error());
@@ -234,7 +248,10 @@ std::expected<NpChunker, std::string> np_chunker_read(std::string_view vocabular
   if (!file) return std::unexpected(file.error());
   auto model = read_item(*(*file)[1], rows);
   if (!model) return std::unexpected(model.error());
-  return NpChunker{std::move(*vocabulary), std::move(*model)};
+  NpChunker chunker{std::move(*vocabulary), std::move(*model), {}, {}};
+  chunker.fused_forward = fuse_gates(chunker.model.lstm.forward);
+  chunker.fused_reverse = fuse_gates(chunker.model.lstm.reverse);
+  return chunker;
 }
 
 NpChunker np_chunker_load(std::string_view vocabulary_json, std::string_view model_msgpack) {

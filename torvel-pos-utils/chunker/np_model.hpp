@@ -2,6 +2,7 @@
 // weights of a small bidirectional LSTM, read from their two data files.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <expected>
 #include <string>
@@ -48,9 +49,22 @@ struct NpModel {
   float dropout = 0.3f;    // training only
 };
 
+inline constexpr std::size_t np_gate_units = 4 * np_hidden;
+
+// A direction's four gates side by side (input, forget, output, cell), so one
+// pass over a row feeds them all.
+struct FusedGates {
+  std::array<float, np_input_width * np_gate_units> input{};
+  std::array<float, np_hidden * np_gate_units> hidden{};
+};
+
+FusedGates fuse_gates(const LstmWeights& weights);
+
 struct NpChunker {
   std::unordered_map<std::string, std::size_t> vocabulary;
   NpModel model;
+  // The LSTM weights laid out for the network pass, made from `model` when loading.
+  FusedGates fused_forward, fused_reverse;
 };
 
 // Reads the two files; the error names what is wrong. Every tensor's shape is
