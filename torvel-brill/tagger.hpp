@@ -32,6 +32,8 @@ bool patch_criteria_holds(const PatchCriteria& criteria, std::span<const std::st
 void apply_patch(const Patch& patch, std::span<const std::string> texts, std::span<Tag> tags,
                  const std::vector<bool>& noun_phrase_flags);
 
+// The tags of a sentence's token texts (all tokens but spaces and line
+// breaks): base tags, then every patch of the model once, in order.
 std::vector<Tag> tag_words(const TaggerModel& model, std::span<const std::string> texts,
                            const std::vector<bool>& noun_phrase_flags);
 
