@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 #include "torvel-core/expr/builder_patterns.hpp"
 #include "torvel-core/lexing/chars.hpp"
@@ -44,63 +45,168 @@ namespace {
 
 using K = PunctuationKind;
 
-// The tokens a pass absorbs, removed together when the pass ends.
+template <class Kind, std::size_t I = 0>
+constexpr std::uint8_t kind_index() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, TokenType>, Kind>) {
+    return I;
+  } else {
+    return kind_index<Kind, I + 1>();
+  }
+}
+
+// What the passes test of a token, kept beside the tokens so the scans read
+// a few bytes per token instead of the whole (large) token.
+struct Brief {
+  std::uint64_t start = 0;
+  std::uint32_t length = 0;
+  std::uint8_t kind = 0;  // index in TokenType
+  std::uint8_t mark = 0;  // the PunctuationKind of punctuation
+
+  static Brief of(const Token& t) {
+    Brief b;
+    b.kind = static_cast<std::uint8_t>(t.kind.index());
+    if (const Punctuation* p = t.as<Punctuation>()) b.mark = static_cast<std::uint8_t>(p->kind);
+    b.start = t.span.start;
+    b.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(t.span.size(), UINT32_MAX));
+    return b;
+  }
+};
+
+// The tokens still alive during the build, as positions into the lexer's
+// token vector: a pass drops tokens by compacting this list of positions
+// rather than the tokens themselves, which move only once, at the end.
+class LiveTokens {
+ public:
+  // One live token: the cheap tests answered from its brief, the token
+  // itself for the rest.
+  class Ref {
+   public:
+    Ref(LiveTokens& live, std::size_t k) : live_(live), k_(k) {}
+    template <class Kind>
+    bool is() const {
+      return brief().kind == kind_index<Kind>();
+    }
+    bool is_punctuation(PunctuationKind p) const {
+      return is<Punctuation>() && brief().mark == static_cast<std::uint8_t>(p);
+    }
+    bool is_whitespace() const { return is<Space>() || is<Newline>(); }
+    std::size_t length() const { return brief().length; }
+    // The token's characters; long tokens are read through the token.
+    CharSlice text(CharSlice source) const {
+      if (brief().length == UINT32_MAX) return span_content(token(), source);
+      return source.substr(brief().start, brief().length);
+    }
+    Token& token() const { return live_.tokens_[live_.at_[k_]]; }
+
+   private:
+    const Brief& brief() const { return live_.brief_[k_]; }
+    LiveTokens& live_;
+    std::size_t k_;
+  };
+
+  explicit LiveTokens(std::vector<Token>& tokens) : tokens_(tokens), at_(tokens.size()), brief_(tokens.size()) {
+    for (std::size_t i = 0; i < at_.size(); ++i) {
+      at_[i] = static_cast<std::uint32_t>(i);
+      brief_[i] = Brief::of(tokens[i]);
+    }
+  }
+  std::size_t size() const { return at_.size(); }
+  Ref operator[](std::size_t k) { return Ref(*this, k); }
+
+  void set_kind(std::size_t k, TokenType kind) {
+    Token& t = tokens_[at_[k]];
+    t.kind = std::move(kind);
+    brief_[k] = Brief::of(t);
+  }
+  void extend(std::size_t k, std::uint64_t end) {
+    Token& t = tokens_[at_[k]];
+    t.span.end = end;
+    brief_[k] = Brief::of(t);
+  }
+
+  // Removes the live positions given, ascending.
+  void remove(std::span<const std::size_t> gone) {
+    if (gone.empty()) return;
+    std::size_t out = gone.front(), g = 0;
+    for (std::size_t k = gone.front(); k < at_.size(); ++k) {
+      if (g < gone.size() && gone[g] == k) {
+        ++g;
+        continue;
+      }
+      at_[out] = at_[k];
+      brief_[out] = brief_[k];
+      ++out;
+    }
+    at_.resize(out);
+    brief_.resize(out);
+  }
+
+  // Moves the live tokens to the front of the vector and drops the rest.
+  void finish() {
+    for (std::size_t k = 0; k < at_.size(); ++k) {
+      if (at_[k] != k) tokens_[k] = std::move(tokens_[at_[k]]);
+    }
+    tokens_.resize(at_.size());
+  }
+
+ private:
+  std::vector<Token>& tokens_;
+  std::vector<std::uint32_t> at_;
+  std::vector<Brief> brief_;
+};
+
+// The tokens a pass absorbs, removed together when the pass ends, so that
+// positions inside a pass refer to the tokens as the pass found them.
 class Pass {
  public:
-  explicit Pass(std::vector<Token>& tokens) : tokens_(tokens) {}
-  ~Pass() { remove_token_indices(tokens_, removed_); }
+  explicit Pass(LiveTokens& tokens) : tokens_(tokens) {}
+  ~Pass() { tokens_.remove(removed_); }
   Pass(const Pass&) = delete;
   Pass& operator=(const Pass&) = delete;
 
   // Extends token `into` over tokens (into, last] and drops those.
   void absorb(std::size_t into, std::size_t last) {
-    tokens_[into].span.end = tokens_[last].span.end;
+    tokens_.extend(into, tokens_[last].token().span.end);
     for (std::size_t i = into + 1; i <= last; ++i) removed_.push_back(i);
   }
 
  private:
-  std::vector<Token>& tokens_;
+  LiveTokens& tokens_;
   std::vector<std::size_t> removed_;
 };
 
-std::uint64_t* run_count(Token& t, bool spaces) {
-  if (spaces) {
-    Space* s = t.as<Space>();
-    return s ? &s->count : nullptr;
-  }
-  Newline* n = t.as<Newline>();
-  return n ? &n->count : nullptr;
+std::uint64_t& run_count(LiveTokens::Ref r, bool spaces) {
+  Token& t = r.token();
+  return spaces ? t.as<Space>()->count : t.as<Newline>()->count;
 }
 
-void merge_runs(std::vector<Token>& tokens, bool spaces) {
+// Merges each run of adjacent Space (or Newline) tokens into its first;
+// a token alone is left untouched.
+void merge_runs(LiveTokens& tokens, bool spaces) {
   Pass pass(tokens);
-  for (std::size_t i = 0; i < tokens.size();) {
-    std::uint64_t* count = run_count(tokens[i], spaces);
+  auto in_run = [&](std::size_t k) { return spaces ? tokens[k].is<Space>() : tokens[k].is<Newline>(); };
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!in_run(i) || !in_run(i + 1)) continue;
+    std::uint64_t& count = run_count(tokens[i], spaces);
     std::size_t j = i + 1;
-    if (count != nullptr) {
-      while (j < tokens.size()) {
-        const std::uint64_t* more = run_count(tokens[j], spaces);
-        if (more == nullptr) break;
-        *count += *more;
-        ++j;
-      }
-      if (j > i + 1) pass.absorb(i, j - 1);
-    }
-    i = j;
+    for (; j < tokens.size() && in_run(j); ++j) count += run_count(tokens[j], spaces);
+    pass.absorb(i, j - 1);
+    i = j - 1;
   }
 }
 
-void mark_paragraph_breaks(std::vector<Token>& tokens) {
-  for (Token& t : tokens) {
-    if (const Newline* n = t.as<Newline>(); n != nullptr && n->count >= 2) t.kind = ParagraphBreak{};
+void mark_paragraph_breaks(LiveTokens& tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!tokens[i].is<Newline>()) continue;
+    if (tokens[i].token().as<Newline>()->count >= 2) tokens.set_kind(i, ParagraphBreak{});
   }
 }
 
-bool is_period(const Token& t) { return t.is_punctuation(K::Period); }
+bool is_period(LiveTokens::Ref t) { return t.is_punctuation(K::Period); }
 
-bool is_word_of_length(const Token& t, std::size_t n) { return t.is<Word>() && t.span.size() == n; }
+bool is_word_of_length(LiveTokens::Ref t, std::size_t n) { return t.is<Word>() && t.length() == n; }
 
-void join_initialisms(std::vector<Token>& tokens) {
+void join_initialisms(LiveTokens& tokens) {
   if (tokens.size() < 2) return;
   Pass pass(tokens);
   auto pair_at = [&](std::size_t i) {
@@ -118,14 +224,14 @@ void join_initialisms(std::vector<Token>& tokens) {
   }
 }
 
-void join_ordinals(std::vector<Token>& tokens, CharSlice source) {
+void join_ordinals(LiveTokens& tokens, CharSlice source) {
   if (tokens.size() < 2) return;
   Pass pass(tokens);
   static constexpr std::array<std::string_view, 4> endings = {"th", "st", "nd", "rd"};
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    Number* number = tokens[i].as<Number>();
-    if (number == nullptr || !is_word_of_length(tokens[i + 1], 2)) continue;
-    const CharSlice ending = span_content(tokens[i + 1], source);
+    if (!tokens[i].is<Number>() || !is_word_of_length(tokens[i + 1], 2)) continue;
+    Number* number = tokens[i].token().as<Number>();
+    const CharSlice ending = tokens[i + 1].text(source);
     for (std::size_t k = 0; k < endings.size(); ++k) {
       if (!chars_match_str(ending, endings[k])) continue;
       number->suffix = static_cast<OrdinalSuffix>(k);
@@ -136,15 +242,48 @@ void join_ordinals(std::vector<Token>& tokens, CharSlice source) {
   }
 }
 
-// Joins every match of a pattern into its first token.
-void join_matches(std::vector<Token>& tokens, CharSlice source, const Expr& pattern, bool to_ellipsis) {
+// Joins every match of a builder pattern into its first token. The
+// pattern runs over a copy of the few live tokens it can look at: from the
+// cursor through any periods and whitespace, then two more (the period run
+// and the abbreviations never look further). Its matches start at the
+// cursor, so a match found inside the previous one would begin before its
+// end and be dropped: the walk skips those positions instead, which keeps a
+// long run of periods linear.
+void join_matches(LiveTokens& tokens, CharSlice source, const Expr& pattern, bool to_ellipsis,
+                  bool (*candidate)(LiveTokens&, std::size_t, CharSlice)) {
   Pass pass(tokens);
-  ExprMatches matches(pattern, tokens, source);
-  while (auto m = matches.next()) {
-    if (m->empty()) continue;
-    if (to_ellipsis) tokens[m->start].kind = Punctuation(K::Ellipsis);
-    pass.absorb(m->start, m->end - 1);
+  std::vector<Token> window;
+  for (std::size_t i = 0; i < tokens.size();) {
+    if (!candidate(tokens, i, source)) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < tokens.size() &&
+           (tokens[end].is_whitespace() || tokens[end].is_punctuation(K::Period)))
+      ++end;
+    end = std::min(end + 2, tokens.size());
+    window.clear();
+    for (std::size_t k = i; k < end; ++k) window.push_back(tokens[k].token());
+    const auto m = pattern.run(0, window, source);
+    if (!m || m->empty() || m->start != 0) {
+      ++i;
+      continue;
+    }
+    if (to_ellipsis) tokens.set_kind(i, Punctuation(K::Ellipsis));
+    pass.absorb(i, i + m->end - 1);
+    i += m->end;
   }
+}
+
+// Where each pattern can match at all; elsewhere it is not run.
+bool starts_period_run(LiveTokens& tokens, std::size_t i, CharSlice) {
+  return i + 1 < tokens.size() && tokens[i].is_punctuation(K::Period) &&
+         tokens[i + 1].is_punctuation(K::Period);
+}
+bool starts_abbreviation(LiveTokens& tokens, std::size_t i, CharSlice source) {
+  return tokens[i].is<Word>() && tokens[i].length() <= 3 &&
+         chars_match_any_str(tokens[i].text(source), {"esp", "etc", "vs", "et"});
 }
 
 constexpr std::string_view top_level_domains[] = {
@@ -174,29 +313,29 @@ bool is_extension_word(CharSlice word) {
 
 // ".com" standing alone or in round brackets.
 template <class WordTest>
-void hide_dotted_words(std::vector<Token>& tokens, CharSlice source, WordTest word_test) {
+void hide_dotted_words(LiveTokens& tokens, CharSlice source, WordTest word_test) {
   const std::size_t n = tokens.size();
   if (n < 2) return;
   Pass pass(tokens);
   for (std::size_t i = 0; i + 1 < n; ++i) {
     if (!is_period(tokens[i]) || !tokens[i + 1].is<Word>()) continue;
-    if (!word_test(span_content(tokens[i + 1], source))) continue;
+    if (!word_test(tokens[i + 1].text(source))) continue;
     const bool alone = (i == 0 || tokens[i - 1].is_whitespace()) &&
                        (i + 2 == n || tokens[i + 2].is_whitespace());
     const bool bracketed = i > 0 && tokens[i - 1].is_punctuation(K::OpenRound) && i + 2 < n &&
                            tokens[i + 2].is_punctuation(K::CloseRound);
     if (!alone && !bracketed) continue;
-    tokens[i].kind = Unlintable{};
+    tokens.set_kind(i, Unlintable{});
     pass.absorb(i, i + 1);
     ++i;
   }
 }
 
-bool word_is(const Token& t, CharSlice source, std::initializer_list<std::string_view> texts) {
-  return t.is<Word>() && chars_match_any_str(span_content(t, source), texts);
+bool word_is(LiveTokens::Ref t, CharSlice source, std::initializer_list<std::string_view> texts) {
+  return t.is<Word>() && chars_match_any_str(t.text(source), texts);
 }
 
-void join_tldr(std::vector<Token>& tokens, CharSlice source) {
+void join_tldr(LiveTokens& tokens, CharSlice source) {
   if (tokens.size() <= 2) return;
   Pass pass(tokens);
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
@@ -210,7 +349,7 @@ void join_tldr(std::vector<Token>& tokens, CharSlice source) {
 
 // One-letter pairs around a mark (Q&A, n/a). The scan goes on after a join,
 // so joins never overlap and every character stays covered.
-void join_letter_pairs(std::vector<Token>& tokens, CharSlice source, PunctuationKind mark,
+void join_letter_pairs(LiveTokens& tokens, CharSlice source, PunctuationKind mark,
                        std::span<const std::string_view> pairs) {
   if (tokens.size() <= 2) return;
   Pass pass(tokens);
@@ -218,8 +357,8 @@ void join_letter_pairs(std::vector<Token>& tokens, CharSlice source, Punctuation
     if (!is_word_of_length(tokens[i], 1) || !tokens[i + 1].is_punctuation(mark) ||
         !is_word_of_length(tokens[i + 2], 1))
       continue;
-    const char32_t a = span_content(tokens[i], source)[0] | 0x20;
-    const char32_t b = span_content(tokens[i + 2], source)[0] | 0x20;
+    const char32_t a = tokens[i].text(source)[0] | 0x20;
+    const char32_t b = tokens[i + 2].text(source)[0] | 0x20;
     const bool listed = std::any_of(pairs.begin(), pairs.end(), [&](std::string_view p) {
       return static_cast<char32_t>(p[0]) == a && static_cast<char32_t>(p[1]) == b;
     });
@@ -233,55 +372,52 @@ constexpr std::string_view ampersand_pairs[] = {"bw", "bb", "gt", "kr", "qa", "r
 constexpr std::string_view slash_pairs[] = {"ac", "bw", "co", "dc", "dl", "io",
                                             "jk", "na", "rc", "sn", "yn", "yo"};
 
-bool opens_quote_after(const Token& t) {
+bool opens_quote_after(LiveTokens::Ref t) {
   if (t.is_whitespace()) return true;
-  const Punctuation* p = t.as<Punctuation>();
-  if (p == nullptr) return false;
-  switch (p->kind) {
-    case K::EnDash: case K::EmDash: case K::OpenSquare: case K::OpenRound: case K::OpenCurly:
-    case K::Apostrophe: case K::LessThan: case K::OpenSingleQuote:
-      return true;
-    default:
-      return false;
+  for (K k : {K::EnDash, K::EmDash, K::OpenSquare, K::OpenRound, K::OpenCurly, K::Apostrophe,
+              K::LessThan, K::OpenSingleQuote}) {
+    if (t.is_punctuation(k)) return true;
   }
+  return false;
 }
 
-bool is_content(const Token& t) {
+bool is_content(LiveTokens::Ref t) {
   return t.is<Word>() || t.is<Decade>() || t.is<Number>() || t.is<EmailAddress>() || t.is<Hostname>();
 }
 
-Punctuation* quote_of(Token& t) {
-  Punctuation* p = t.as<Punctuation>();
-  return p != nullptr && p->kind == K::Quote ? p : nullptr;
-}
+bool is_quote(LiveTokens::Ref t) { return t.is_punctuation(K::Quote); }
 
-void pair_quotes_in(std::vector<Token>& tokens, std::size_t begin, std::size_t end) {
+std::optional<std::uint64_t>& twin_of(LiveTokens::Ref t) { return t.token().as<Punctuation>()->twin; }
+
+// Pairs the quotes of the paragraph of live positions [begin, end). It runs
+// after the last removal, so live positions are the document's indices.
+void pair_quotes_in(LiveTokens& tokens, std::size_t begin, std::size_t end) {
   std::vector<std::size_t> candidates;
   bool content = false;
   for (std::size_t i = begin; i < end; ++i) {
-    if (quote_of(tokens[i]) != nullptr &&
-        (i == begin || !content || opens_quote_after(tokens[i - 1]))) {
+    if (is_quote(tokens[i]) && (i == begin || !content || opens_quote_after(tokens[i - 1]))) {
       candidates.push_back(i);
     }
     content = content || is_content(tokens[i]);
   }
+  if (candidates.empty()) return;
   // The next quote after each position, found from the back.
   std::vector<std::size_t> next_quote(end - begin, end);
   std::size_t after = end;
   for (std::size_t i = end; i-- > begin;) {
     next_quote[i - begin] = after;
-    if (quote_of(tokens[i]) != nullptr) after = i;
+    if (is_quote(tokens[i])) after = i;
   }
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
     const std::size_t open = *it;
     const std::size_t close = next_quote[open - begin];
-    if (close == end || quote_of(tokens[close])->twin) continue;
-    quote_of(tokens[open])->twin = close;
-    quote_of(tokens[close])->twin = open;
+    if (close == end || twin_of(tokens[close])) continue;
+    twin_of(tokens[open]) = close;
+    twin_of(tokens[close]) = open;
   }
 }
 
-void pair_quotes(std::vector<Token>& tokens) {
+void pair_quotes(LiveTokens& tokens) {
   std::size_t begin = 0;
   for (std::size_t i = 0; i <= tokens.size(); ++i) {
     if (i == tokens.size() || (i > begin && tokens[i].is<ParagraphBreak>())) {
@@ -294,7 +430,7 @@ void pair_quotes(std::vector<Token>& tokens) {
 }  // namespace
 
 void document_build(Document& document) {
-  std::vector<Token>& tokens = document.tokens;
+  LiveTokens tokens(document.tokens);
   const CharSlice source = *document.source;
   // Held for the build, so the thread's copies outlive it.
   const SharedExprHandle periods = period_expr_init();
@@ -305,14 +441,15 @@ void document_build(Document& document) {
   mark_paragraph_breaks(tokens);
   join_initialisms(tokens);
   join_ordinals(tokens, source);
-  join_matches(tokens, source, *periods, true);
-  join_matches(tokens, source, *abbreviations, false);
+  join_matches(tokens, source, *periods, true, starts_period_run);
+  join_matches(tokens, source, *abbreviations, false, starts_abbreviation);
   hide_dotted_words(tokens, source, is_domain_word);
   hide_dotted_words(tokens, source, is_extension_word);
   join_tldr(tokens, source);
   join_letter_pairs(tokens, source, K::Ampersand, ampersand_pairs);
   join_letter_pairs(tokens, source, K::ForwardSlash, slash_pairs);
   pair_quotes(tokens);
+  tokens.finish();
 }
 
 std::optional<std::span<const Token>> PieceIter::next() {

@@ -1,5 +1,7 @@
 #include "torvel-core/lexing/chars.hpp"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/ustring.h>
@@ -158,9 +160,17 @@ MaybeCopied<CharString> lowercase_chars(CharSlice chars) {
 }
 
 bool chars_match_str(CharSlice chars, std::string_view text) {
-  // The texts are ASCII lower case in practice; decoding keeps any other
-  // text exact.
   if (chars.size() > text.size()) return false;
+  // The texts are ASCII lower case in practice: compare them directly, and
+  // decode any other text.
+  if (std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+    if (chars.size() != text.size()) return false;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      const char32_t c = chars[i] >= U'A' && chars[i] <= U'Z' ? chars[i] + 0x20 : chars[i];
+      if (c != static_cast<unsigned char>(text[i])) return false;
+    }
+    return true;
+  }
   const std::u32string decoded = decode_utf8(text);
   if (decoded.size() != chars.size()) return false;
   for (std::size_t i = 0; i < chars.size(); ++i) {

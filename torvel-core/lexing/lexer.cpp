@@ -371,8 +371,14 @@ Lexed next_token(Scan& s, bool classes) {
 }
 
 std::vector<Token> lex_with_scan(CharSlice source, bool classes) {
+  // Nearly every token is a word or a run of letters' neighbours, so twice
+  // the characters that are no ASCII letter or digit bounds the count well;
+  // reserving it spares the copies and page faults of growing (tokens are
+  // large).
+  std::size_t others = 0;
+  for (char32_t c : source) others += !is_ascii_alphanumeric(c);
   std::vector<Token> tokens;
-  tokens.reserve(source.size() / 3 + 1);
+  tokens.reserve(std::min(source.size(), 2 * others + 1));
   Scan s(source);
   while (s.pos < source.size()) {
     Lexed t = next_token(s, classes);
