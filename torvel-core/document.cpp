@@ -57,8 +57,12 @@ constexpr std::uint8_t kind_index() {
 // What the passes test of a token, kept beside the tokens so the scans read
 // a few bytes per token instead of the whole (large) token.
 struct Brief {
-  std::uint64_t start = 0;
-  std::uint32_t length = 0;
+  // Saturated: a start or length that does not fit is read from the token.
+  static constexpr std::uint32_t far = UINT32_MAX;
+  static constexpr std::uint16_t long_token = UINT16_MAX;
+
+  std::uint32_t start = 0;
+  std::uint16_t length = 0;
   std::uint8_t kind = 0;  // index in TokenType
   std::uint8_t mark = 0;  // the PunctuationKind of punctuation
 
@@ -66,8 +70,8 @@ struct Brief {
     Brief b;
     b.kind = static_cast<std::uint8_t>(t.kind.index());
     if (const Punctuation* p = t.as<Punctuation>()) b.mark = static_cast<std::uint8_t>(p->kind);
-    b.start = t.span.start;
-    b.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(t.span.size(), UINT32_MAX));
+    b.start = static_cast<std::uint32_t>(std::min<std::uint64_t>(t.span.start, far));
+    b.length = static_cast<std::uint16_t>(std::min<std::uint64_t>(t.span.size(), long_token));
     return b;
   }
 };
@@ -90,10 +94,13 @@ class LiveTokens {
       return is<Punctuation>() && brief().mark == static_cast<std::uint8_t>(p);
     }
     bool is_whitespace() const { return is<Space>() || is<Newline>(); }
+    // Exact below Brief::long_token.
     std::size_t length() const { return brief().length; }
     // The token's characters; long tokens are read through the token.
     CharSlice text(CharSlice source) const {
-      if (brief().length == UINT32_MAX) return span_content(token(), source);
+      if (brief().length == Brief::long_token || brief().start == Brief::far) {
+        return span_content(token(), source);
+      }
       return source.substr(brief().start, brief().length);
     }
     Token& token() const { return live_.tokens_[live_.at_[k_]]; }
@@ -206,13 +213,34 @@ bool is_period(LiveTokens::Ref t) { return t.is_punctuation(K::Period); }
 
 bool is_word_of_length(LiveTokens::Ref t, std::size_t n) { return t.is<Word>() && t.length() == n; }
 
-void join_initialisms(LiveTokens& tokens) {
+// Whether the Number at i is followed by an ordinal ending; sets its suffix.
+bool take_ordinal(LiveTokens& tokens, std::size_t i, CharSlice source) {
+  static constexpr std::array<std::string_view, 4> endings = {"th", "st", "nd", "rd"};
+  if (!tokens[i].is<Number>() || !is_word_of_length(tokens[i + 1], 2)) return false;
+  const CharSlice ending = tokens[i + 1].text(source);
+  for (std::size_t k = 0; k < endings.size(); ++k) {
+    if (!chars_match_str(ending, endings[k])) continue;
+    tokens[i].token().as<Number>()->suffix = static_cast<OrdinalSuffix>(k);
+    return true;
+  }
+  return false;
+}
+
+// Dotted initialisms ("U.S.A.", "B.") and ordinal numbers ("21st") in one
+// scan: the two joins take disjoint tokens (one-letter words and periods;
+// numbers and two-letter words), so one scan gives what two passes would.
+void join_initialisms_and_ordinals(LiveTokens& tokens, CharSlice source) {
   if (tokens.size() < 2) return;
   Pass pass(tokens);
   auto pair_at = [&](std::size_t i) {
     return i + 1 < tokens.size() && is_word_of_length(tokens[i], 1) && is_period(tokens[i + 1]);
   };
   for (std::size_t i = 0; i + 1 < tokens.size();) {
+    if (take_ordinal(tokens, i, source)) {
+      pass.absorb(i, i + 1);
+      i += 2;
+      continue;
+    }
     if (!pair_at(i)) {
       ++i;
       continue;
@@ -221,24 +249,6 @@ void join_initialisms(LiveTokens& tokens) {
     while (pair_at(j)) j += 2;
     pass.absorb(i, j - 1);
     i = j;
-  }
-}
-
-void join_ordinals(LiveTokens& tokens, CharSlice source) {
-  if (tokens.size() < 2) return;
-  Pass pass(tokens);
-  static constexpr std::array<std::string_view, 4> endings = {"th", "st", "nd", "rd"};
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    if (!tokens[i].is<Number>() || !is_word_of_length(tokens[i + 1], 2)) continue;
-    Number* number = tokens[i].token().as<Number>();
-    const CharSlice ending = tokens[i + 1].text(source);
-    for (std::size_t k = 0; k < endings.size(); ++k) {
-      if (!chars_match_str(ending, endings[k])) continue;
-      number->suffix = static_cast<OrdinalSuffix>(k);
-      pass.absorb(i, i + 1);
-      ++i;
-      break;
-    }
   }
 }
 
@@ -282,8 +292,10 @@ bool starts_period_run(LiveTokens& tokens, std::size_t i, CharSlice) {
          tokens[i + 1].is_punctuation(K::Period);
 }
 bool starts_abbreviation(LiveTokens& tokens, std::size_t i, CharSlice source) {
-  return tokens[i].is<Word>() && tokens[i].length() <= 3 &&
-         chars_match_any_str(tokens[i].text(source), {"esp", "etc", "vs", "et"});
+  if (!tokens[i].is<Word>() || tokens[i].length() < 2 || tokens[i].length() > 3) return false;
+  const CharSlice text = tokens[i].text(source);
+  const char32_t first = text[0] | 0x20;
+  return (first == U'e' || first == U'v') && chars_match_any_str(text, {"esp", "etc", "vs", "et"});
 }
 
 constexpr std::string_view top_level_domains[] = {
@@ -439,8 +451,7 @@ void document_build(Document& document) {
   merge_runs(tokens, true);
   merge_runs(tokens, false);
   mark_paragraph_breaks(tokens);
-  join_initialisms(tokens);
-  join_ordinals(tokens, source);
+  join_initialisms_and_ordinals(tokens, source);
   join_matches(tokens, source, *periods, true, starts_period_run);
   join_matches(tokens, source, *abbreviations, false, starts_abbreviation);
   hide_dotted_words(tokens, source, is_domain_word);

@@ -1,6 +1,7 @@
 #include "tools/torvel/command.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -34,6 +35,8 @@ std::expected<std::string, std::string> read_input(std::span<const std::string> 
     bytes << std::cin.rdbuf();
     return bytes.str();
   }
+  std::error_code error;
+  if (std::filesystem::is_directory(args[0], error)) return std::unexpected(args[0] + " is a folder");
   std::ifstream file(args[0], std::ios::binary);
   if (!file) return std::unexpected("cannot read " + args[0]);
   bytes << file.rdbuf();

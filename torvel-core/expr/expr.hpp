@@ -177,8 +177,14 @@ bool token_at(std::size_t cursor, std::span<const Token> tokens);
 // dropped whole.
 class ExprMatches {
  public:
+  // Borrows the expression, which must outlive the walk.
   ExprMatches(const Expr& expr, std::span<const Token> tokens, CharSlice source)
       : expr_(&expr), tokens_(tokens), source_(source), end_index_(tokens.size()) {}
+  // Shares the expression for the walk's life.
+  ExprMatches(SharedExprHandle expr, std::span<const Token> tokens, CharSlice source)
+      : ExprMatches(*expr, tokens, source) {
+    shared_ = std::move(expr);
+  }
 
   std::optional<TokenSpan> next();
   // Lower bound 0; the upper bound is the number of indices left.
@@ -191,11 +197,19 @@ class ExprMatches {
 
  private:
   const Expr* expr_;
+  SharedExprHandle shared_;
   std::span<const Token> tokens_;
   CharSlice source_;
   std::size_t last_end_ = 0;
   std::size_t next_index_ = 0;
   std::size_t end_index_;
 };
+
+// The walk handed out as an object, for rules that keep it while they work
+// through the matches.
+inline std::unique_ptr<ExprMatches> iter_expr_matches(const Expr& expr, std::span<const Token> tokens,
+                                                      CharSlice source) {
+  return std::make_unique<ExprMatches>(expr, tokens, source);
+}
 
 }  // namespace torvel

@@ -200,6 +200,12 @@ TEST(ExprMatches, NonOverlappingLeftToRight) {
   EXPECT_EQ(walk.advance_by(3), 2u);
   EXPECT_FALSE(walk.next());
   EXPECT_EQ(walk.size_hint().second, 0u);
+
+  // A walk over a shared pattern keeps it alive after its other holders go.
+  SharedExprHandle shared = any_word();
+  ExprMatches keeping(shared, abc.doc.tokens, abc.doc.chars());
+  shared.reset();
+  EXPECT_EQ(keeping.nth(2), (S{4, 5}));
 }
 
 TEST(BuilderPatterns, PeriodsAndAbbreviations) {

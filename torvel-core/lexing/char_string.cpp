@@ -8,12 +8,16 @@ std::u32string decode_utf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
-    const unsigned char b = *p;
-    if (b < 0x80) {
-      out.push_back(b);
-      ++p;
+    // Runs of ASCII, the common case, go in one append.
+    const auto* ascii = p;
+    while (ascii < end && *ascii < 0x80) ++ascii;
+    if (ascii > p) {
+      const std::size_t at = out.size();
+      out.resize(at + static_cast<std::size_t>(ascii - p));
+      for (std::size_t i = at; p < ascii; ++p, ++i) out[i] = *p;
       continue;
     }
+    const unsigned char b = *p;
     std::size_t need = 0;
     char32_t c = 0, min = 0;
     if (b >= 0xC2 && b <= 0xDF) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,8 +26,56 @@ struct Number {
   friend bool operator==(const Number&, const Number&) = default;
 };
 
+// An optional value kept on the heap. Most tokens carry no metadata, and
+// keeping the record out of line keeps every token small, which is what
+// makes lexing and building fast; copies are deep, as for std::optional.
+template <class T>
+class HeapOptional {
+ public:
+  HeapOptional() = default;
+  HeapOptional(std::nullopt_t) {}
+  HeapOptional(T value) : value_(std::make_unique<T>(std::move(value))) {}
+  HeapOptional(const HeapOptional& other) : value_(other ? std::make_unique<T>(*other) : nullptr) {}
+  HeapOptional(HeapOptional&&) noexcept = default;
+  HeapOptional& operator=(const HeapOptional& other) {
+    if (this != &other) value_ = other ? std::make_unique<T>(*other) : nullptr;
+    return *this;
+  }
+  HeapOptional& operator=(HeapOptional&&) noexcept = default;
+  HeapOptional& operator=(std::nullopt_t) {
+    value_.reset();
+    return *this;
+  }
+  HeapOptional& operator=(T value) {
+    value_ = std::make_unique<T>(std::move(value));
+    return *this;
+  }
+
+  bool has_value() const { return value_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const T& operator*() const { return *value_; }
+  T& operator*() { return *value_; }
+  const T* operator->() const { return value_.get(); }
+  T* operator->() { return value_.get(); }
+  void reset() { value_.reset(); }
+  template <class... Args>
+  T& emplace(Args&&... args) {
+    value_ = std::make_unique<T>(std::forward<Args>(args)...);
+    return *value_;
+  }
+
+  friend bool operator==(const HeapOptional& a, const HeapOptional& b) {
+    if (!a || !b) return !a && !b;
+    return *a == *b;
+  }
+  friend bool operator==(const HeapOptional& a, std::nullopt_t) { return !a; }
+
+ private:
+  std::unique_ptr<T> value_;
+};
+
 struct Word {
-  std::optional<DictWordMetadata> metadata;
+  HeapOptional<DictWordMetadata> metadata;
   friend bool operator==(const Word&, const Word&) = default;
 };
 struct Decade {
