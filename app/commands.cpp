@@ -1,5 +1,6 @@
 #include "app/commands.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/folders.hpp"
@@ -25,10 +26,21 @@ void register_settings_commands(Dispatcher& d, App& app) {
   });
 
   d.add("save_settings", [&app](const Call& call) -> Outcome {
-    const Settings& fresh = call.args.settings("settings");
-    // The file first; a failed write still changes the live record.
-    write_settings(app_data_dir(), fresh);
-    app.state.settings.set(fresh);
+    Settings fresh = call.args.settings("settings");
+    const auto& changed = call.args.optional_list("changed");
+    auto page_changed = [&](std::string_view key) {
+      return std::find(changed->begin(), changed->end(), key) != changed->end();
+    };
+    app.state.settings.with([&](Settings& live) {
+      // The page's copy may predate a pause or a consent given elsewhere.
+      if (changed) {
+        if (!page_changed("ask_consent")) fresh.ask_consent = live.ask_consent;
+        if (!page_changed("paused_until")) fresh.paused_until = live.paused_until;
+      }
+      // The file first; a failed write still changes the live record.
+      write_settings(app_data_dir(), fresh);
+      live = fresh;
+    });
     return nullptr;
   });
 

@@ -58,6 +58,38 @@ TEST_F(CommandsTest, SaveSettingsWritesThenSwaps) {
   EXPECT_EQ(read_file(dir() / "settings.json"), format_settings(default_settings()));
 }
 
+TEST_F(CommandsTest, SaveSettingsKeepsPauseAndConsentThePageDidNotChange) {
+  // Given elsewhere after the main page loaded its copy.
+  ASSERT_EQ(call("pause", R"({"hours": 1})"), nullptr);
+  ASSERT_EQ(call("ask_consent"), nullptr);
+  const Settings live = settings_snapshot(state);
+
+  ASSERT_EQ(call("save_settings",
+                 R"({"settings": {"redact": false, "ask_consent": false, "paused_until": 0}, "changed": ["redact"]})"),
+            nullptr);
+  Settings kept = settings_snapshot(state);
+  EXPECT_FALSE(kept.redact);
+  EXPECT_TRUE(kept.ask_consent);
+  EXPECT_EQ(kept.paused_until, live.paused_until);
+  EXPECT_EQ(read_file(dir() / "settings.json"), format_settings(kept));
+
+  // Changed on the page: the page's values win.
+  ASSERT_EQ(call("save_settings", R"({"settings": {"ask_consent": false, "paused_until": 0},
+                                     "changed": ["ask_consent", "paused_until"]})"),
+            nullptr);
+  EXPECT_FALSE(settings_snapshot(state).ask_consent);
+  EXPECT_EQ(settings_snapshot(state).paused_until, 0.0);
+
+  // Without the list the whole record is taken, as before.
+  ASSERT_EQ(call("ask_consent"), nullptr);
+  ASSERT_EQ(call("save_settings", R"({"settings": {}})"), nullptr);
+  EXPECT_EQ(settings_snapshot(state), default_settings());
+
+  EXPECT_EQ(call("save_settings", R"({"settings": {}, "changed": "redact"})"),
+            std::unexpected(std::string(
+                "invalid args `changed` for command `save_settings`: expected a list of strings or null, got a string")));
+}
+
 TEST_F(CommandsTest, SaveSettingsWithABadValueChangesNothing) {
   ASSERT_EQ(call("save_settings", R"({"settings": {"redact": false}})"), nullptr);
   const std::string before = read_file(dir() / "settings.json");

@@ -11,7 +11,9 @@ using A = ArgType;
 const std::vector<CommandSpec>& table() {
   static const std::vector<CommandSpec> commands{
       {"get_settings", {}},
-      {"save_settings", {{"settings", A::SettingsRecord}}},
+      // "changed" names the keys the main page changed, so a save from an
+      // older copy of the record cannot undo a pause or consent made since.
+      {"save_settings", {{"settings", A::SettingsRecord}, {"changed", A::OptionalStringList}}},
       {"key_status", {{"provider", A::String}}},
       {"set_key", {{"provider", A::String}, {"key", A::String}}},
       {"clear_key", {{"provider", A::String}}},
@@ -58,7 +60,7 @@ std::expected<ArgValue, std::string> decode_one(A type, const Json* v) {
   auto expected = [&](std::string_view what) {
     return std::unexpected(fmt::format("expected {}, got {}", what, describe(*v)));
   };
-  if (!v && type != A::OptionalString) return std::unexpected(std::string("missing required key"));
+  if (!v && type != A::OptionalString && type != A::OptionalStringList) return std::unexpected(std::string("missing required key"));
   switch (type) {
     case A::String:
       if (!v->is_string()) return expected("a string");
@@ -90,6 +92,17 @@ std::expected<ArgValue, std::string> decode_one(A type, const Json* v) {
         turns.push_back({turn[0].get<bool>(), turn[1].get<std::string>()});
       }
       return ArgValue(std::move(turns));
+    }
+    case A::OptionalStringList: {
+      using List = std::optional<std::vector<std::string>>;
+      if (!v || v->is_null()) return ArgValue(std::in_place_type<List>);
+      if (!v->is_array()) return expected("a list of strings or null");
+      std::vector<std::string> items;
+      for (const auto& item : *v) {
+        if (!item.is_string()) return std::unexpected(std::string("expected a list of strings"));
+        items.push_back(item.get<std::string>());
+      }
+      return ArgValue(std::in_place_type<List>, std::move(items));
     }
     case A::SettingsRecord: {
       auto s = settings_from_json(*v);

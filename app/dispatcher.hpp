@@ -27,7 +27,7 @@ struct HistoryTurn {
   bool operator==(const HistoryTurn&) const = default;
 };
 
-enum class ArgType { String, OptionalString, Integer, Boolean, Number, History, SettingsRecord };
+enum class ArgType { String, OptionalString, Integer, Boolean, Number, History, SettingsRecord, OptionalStringList };
 
 struct ArgSpec {
   std::string_view key;
@@ -46,7 +46,7 @@ struct CommandSpec {
 std::span<const CommandSpec> command_table();
 
 using ArgValue = std::variant<std::string, std::optional<std::string>, std::int64_t, bool, double,
-                              std::vector<HistoryTurn>, Settings>;
+                              std::vector<HistoryTurn>, Settings, std::optional<std::vector<std::string>>>;
 
 // The decoded arguments of one call, by key.
 class Args {
@@ -61,6 +61,9 @@ class Args {
   double number(std::string_view key) const { return get<double>(key); }
   const std::vector<HistoryTurn>& history(std::string_view key) const { return get<std::vector<HistoryTurn>>(key); }
   const Settings& settings(std::string_view key) const { return get<Settings>(key); }
+  const std::optional<std::vector<std::string>>& optional_list(std::string_view key) const {
+    return get<std::optional<std::vector<std::string>>>(key);
+  }
 
  private:
   template <typename T>
