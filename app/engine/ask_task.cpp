@@ -8,8 +8,6 @@
 namespace engine {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::string_view kAskOpening =
     "You are Lumiro, an assistant that works on the window the user is looking at.\n"
     "Two kinds of request:\n"
@@ -111,16 +109,12 @@ void ask_task(App& app, AskJob job) {
   request.max_tokens = kAskBudget;
 
   auto current = [&app, gen = job.gen] { return app.state.ask_gen.load(std::memory_order_acquire) == gen; };
-  std::string answer;
-  Clock::time_point last_event = Clock::now() - std::chrono::seconds(1);
+  ProgressGate gate;
   auto on_text = [&](std::string_view piece) {
-    answer.append(piece);
-    const Clock::time_point now = Clock::now();
-    if (now - last_event < kEventGap) return;
-    last_event = now;
+    if (!gate.add(piece)) return;
     lumiro::AskEvent progress;
     progress.gen = job.gen;
-    progress.text = redact::restore_placeholders(answer, map);
+    progress.text = redact::restore_placeholders(gate.answer(), map);
     app.events.ask(progress);
   };
   auto outcome = chat_stream(app.models, key_lookup(app), job.settings, request, current, on_text);
@@ -128,7 +122,7 @@ void ask_task(App& app, AskJob job) {
 
   lumiro::AskEvent final_event;
   final_event.gen = job.gen;
-  final_event.text = redact::restore_placeholders(answer, map);
+  final_event.text = redact::restore_placeholders(gate.answer(), map);
   final_event.done = true;
   if (!outcome) final_event.error = outcome.error();
   final_event.flags = core::pack_flags(final_event.text, pack_id(job.pack));

@@ -1,7 +1,5 @@
 #include "app/engine/model_client.hpp"
 
-#include <deque>
-#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -15,32 +13,14 @@ using fake::Reply;
 
 constexpr std::string_view kKey = "sk-test-SECRET0123456789";
 
-// A provider server that answers with the queued replies in turn.
-class Provider {
+// The scripted server with the request bodies parsed.
+class Provider : public fake::Scripted {
  public:
-  Provider() : server_([this](const fake::Received&) { return next(); }) {}
-  void queue(Reply r) {
-    std::lock_guard lock(mutex_);
-    replies_.push_back(std::move(r));
-  }
-  fake::Server& server() { return server_; }
   std::vector<nlohmann::json> bodies() {
     std::vector<nlohmann::json> out;
-    for (const auto& r : server_.received()) out.push_back(nlohmann::json::parse(r.body, nullptr, false));
+    for (const auto& r : server().received()) out.push_back(nlohmann::json::parse(r.body, nullptr, false));
     return out;
   }
-
- private:
-  Reply next() {
-    std::lock_guard lock(mutex_);
-    if (replies_.empty()) return Reply::whole(500, R"({"error":{"message":"script ran out"}})");
-    Reply r = std::move(replies_.front());
-    replies_.pop_front();
-    return r;
-  }
-  std::mutex mutex_;
-  std::deque<Reply> replies_;
-  fake::Server server_;
 };
 
 class ModelClientTest : public ::testing::Test {

@@ -152,19 +152,15 @@ void rewrite_task(App& app, RewriteJob job, const FlagSource& flags) {
   request.max_tokens = rewrite_budget(captured);
   request.temperature = effective.mode == "fix" ? 0.1 : 0.3;
 
-  std::string answer;
   const Clock::time_point start = Clock::now();
-  Clock::time_point last_event = start - std::chrono::seconds(1);
+  ProgressGate gate(start);
   std::optional<std::uint64_t> first_ms;
   auto on_text = [&](std::string_view piece) {
     if (!first_ms) first_ms = ms_since(start);
-    answer.append(piece);
-    const Clock::time_point now = Clock::now();
-    if (now - last_event < kEventGap) return;
-    last_event = now;
+    if (!gate.add(piece)) return;
     lumiro::RewriteEvent progress;
     progress.gen = job.gen;
-    progress.text = cut_text_block(redact::restore_placeholders(answer, map));
+    progress.text = cut_text_block(redact::restore_placeholders(gate.answer(), map));
     progress.first_ms = first_ms;
     app.events.rewrite(progress);
   };
@@ -179,12 +175,12 @@ void rewrite_task(App& app, RewriteJob job, const FlagSource& flags) {
     app.events.rewrite(event);
     return;
   }
-  if (core::is_blank(answer)) {
+  if (core::is_blank(gate.answer())) {
     event.error = no_text_error();
     app.events.rewrite(event);
     return;
   }
-  std::string result = cut_text_block(redact::restore_placeholders(answer, map));
+  std::string result = cut_text_block(redact::restore_placeholders(gate.answer(), map));
   app.state.rewrite_cache.with([&](std::map<std::string, std::string>& cache) {
     if (cache.size() >= kRewriteCacheLimit) cache.clear();
     cache[key] = result;

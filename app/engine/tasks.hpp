@@ -31,6 +31,27 @@ inline constexpr std::size_t kReadableChars = 40;
 
 KeyLookup key_lookup(App& app);
 
+// The answer so far of a streamed task and when it last went out: at most
+// one event per 33 ms, the first piece at once.
+class ProgressGate {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit ProgressGate(Clock::time_point start = Clock::now()) : last_(start - std::chrono::seconds(1)) {}
+  // Appends PIECE; true when an event is due now.
+  bool add(std::string_view piece) {
+    answer_.append(piece);
+    const Clock::time_point now = Clock::now();
+    if (now - last_ < kEventGap) return false;
+    last_ = now;
+    return true;
+  }
+  const std::string& answer() const { return answer_; }
+
+ private:
+  std::string answer_;
+  Clock::time_point last_;
+};
+
 // Maximal runs of characters that are not white space.
 std::size_t word_count(std::string_view text);
 

@@ -244,4 +244,15 @@ void Server::serve(int client) {
   ::close(client);
 }
 
+void Scripted::queue(Reply reply) {
+  std::lock_guard lock(mutex_);
+  replies_.push_back(std::move(reply));
+}
+
+Reply Scripted::next() {
+  std::lock_guard lock(mutex_);
+  if (served_ == replies_.size()) return Reply::whole(500, R"({"error":{"message":"script ran out"}})");
+  return replies_[served_++];
+}
+
 }  // namespace fake

@@ -92,4 +92,20 @@ class Server {
   std::thread acceptor_;
 };
 
+// A server that answers with queued replies in turn, and with a 500 once
+// they run out.
+class Scripted {
+ public:
+  Scripted() : server_([this](const Received&) { return next(); }) {}
+  void queue(Reply reply);
+  Server& server() { return server_; }
+
+ private:
+  Reply next();
+  std::mutex mutex_;
+  std::vector<Reply> replies_;
+  std::size_t served_ = 0;
+  Server server_;
+};
+
 }  // namespace fake
