@@ -94,6 +94,10 @@ KeyLookup key_lookup(App& app) {
   return [&keys = app.keys](std::string_view provider) { return keys.api_key_for(provider); };
 }
 
+void warm_up_task(App& app, lumiro::Settings settings) {
+  app.runtime.spawn([&link = app.models, settings = std::move(settings)] { warm_up(link, settings); });
+}
+
 std::string rewrite_cache_key(std::string_view provider, std::string_view model, std::string_view mode,
                               std::string_view pack, std::string_view extra, std::string_view page_block,
                               std::string_view captured) {

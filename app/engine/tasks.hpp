@@ -73,6 +73,10 @@ struct RewriteJob {
   std::optional<std::string> extra;
 };
 
+// Starts a warm-up of the snapshot's provider on the run time; nobody waits
+// for it. The shortcut flows call it before their pause and blocked tests.
+void warm_up_task(App& app, lumiro::Settings settings);
+
 // One rewrite from the page context to its final event. FLAGS gives the
 // grammar findings of the checker block.
 void rewrite_task(App& app, RewriteJob job, const FlagSource& flags = core::grammar_flags);

@@ -433,3 +433,18 @@ TEST_F(TasksTest, KeyTestExplainAndModelLists) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(TasksTest, WarmUpRunsDetachedWithoutTheKey) {
+  server.set_handler([](const fake::Received&) { return Reply::whole(404, ""); });
+  warm_up_task(app, lumiro::settings_snapshot(state));
+  ASSERT_TRUE(server.wait_for(1));
+  const auto got = server.received()[0];
+  EXPECT_EQ(got.method, "HEAD");
+  EXPECT_EQ(got.header("Authorization"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace engine

@@ -58,6 +58,8 @@ bool read_request(int fd, std::string& pending, Received& out, const std::atomic
       return true;
     }
   };
+  if (pending.empty() && !fill()) return false;
+  out.first_byte = std::chrono::steady_clock::now();
   std::size_t head_end;
   while ((head_end = pending.find("\r\n\r\n")) == std::string::npos)
     if (!fill()) return false;

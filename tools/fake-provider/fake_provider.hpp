@@ -23,6 +23,7 @@ struct Received {
   std::string method, path;
   std::vector<std::pair<std::string, std::string>> headers;  // as sent
   std::string body;
+  std::chrono::steady_clock::time_point first_byte;  // when the request's first byte was read
   std::optional<std::string> header(std::string_view name) const;  // any letter case
 };
 
