@@ -296,3 +296,49 @@ TEST_F(ModelClientTest, WarmUpIsOneKeylessHeadAndReusesItsConnection) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// What each provider's streamed request looks like as it arrives.
+TEST_F(ModelClientTest, EveryProviderOnTheWire) {
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  const std::string bearer = "Bearer " + std::string(kKey);
+  struct Case {
+    std::string provider;
+    std::string request_line;
+    Headers own;  // besides Host, User-Agent, Accept and Content-Length
+  } cases[] = {
+      {"openrouter", "POST /api/v1/chat/completions HTTP/1.1",
+       {{"Content-Type", "application/json"}, {"Authorization", bearer}, {"X-Title", "Lumiro"}}},
+      {"openai", "POST /v1/chat/completions HTTP/1.1", {{"Content-Type", "application/json"}, {"Authorization", bearer}}},
+      {"anthropic", "POST /v1/messages HTTP/1.1",
+       {{"Content-Type", "application/json"}, {"x-api-key", std::string(kKey)}, {"anthropic-version", "2026-10-21"},
+        {"anthropic-beta", "server-side-fallback-2026-07-01"}}},
+      {"gemini", "POST /v1beta/openai/chat/completions HTTP/1.1",
+       {{"Content-Type", "application/json"}, {"Authorization", bearer}}},
+      {"vercel", "POST /v1/chat/completions HTTP/1.1", {{"Content-Type", "application/json"}, {"Authorization", bearer}}},
+      {"ollama", "POST /v1/chat/completions HTTP/1.1", {{"Content-Type", "application/json"}}},
+      {"lmstudio", "POST /v1/chat/completions HTTP/1.1", {{"Content-Type", "application/json"}}},
+  };
+  std::size_t index = 0;
+  for (const auto& c : cases) {
+    Settings s = on(c.provider, true);
+    if (c.provider == "lmstudio") s.models["lmstudio"] = "qwen3-8b";
+    provider.queue(Reply::events({R"({"delta":{"text":"ok"},"choices":[{"delta":{"content":"ok"}}]})", "[DONE]"}));
+    ASSERT_EQ(stream(s), "ok") << c.provider;
+    const auto got = provider.server().received().at(index++);
+    const std::string body =
+        build_request_body(s, request(), 400, {true, true, c.provider == "openrouter"}).dump();
+    Headers expected{{"Host", provider.server().origin().substr(7)}, {"User-Agent", "Lumiro"}, {"Accept", "*/*"}};
+    expected.insert(expected.end(), c.own.begin(), c.own.end());
+    expected.emplace_back("Content-Length", std::to_string(body.size()));
+    EXPECT_EQ(got.request_line, c.request_line);
+    EXPECT_EQ(got.headers, expected) << c.provider;
+    EXPECT_EQ(got.body, body);
+    EXPECT_EQ(got.body.find(kKey), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace engine
