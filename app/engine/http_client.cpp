@@ -68,6 +68,15 @@ struct Transfer {
     return n;
   }
 
+  static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(self);
+    if (t->sink->keep_waiting && !t->sink->keep_waiting()) {
+      t->stopped = true;
+      return 1;
+    }
+    return 0;
+  }
+
   static std::size_t write(char* data, std::size_t size, std::size_t count, void* self) {
     auto* t = static_cast<Transfer*>(self);
     t->tell_status();
@@ -158,6 +167,11 @@ std::expected<HttpOutcome, HttpError> HttpClient::send(const HttpRequest& reques
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::write);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  if (sink.keep_waiting) {
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  }
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
   if (request.method == "HEAD") {
@@ -193,10 +207,11 @@ std::expected<HttpOutcome, HttpError> HttpClient::send(const HttpRequest& reques
 
 std::expected<HttpClient::Response, HttpError> HttpClient::fetch(const HttpRequest& request) const {
   Response response;
-  HttpSink sink{nullptr, [&](std::string_view piece) {
-                  response.body.append(piece);
-                  return true;
-                }};
+  HttpSink sink;
+  sink.on_body = [&](std::string_view piece) {
+    response.body.append(piece);
+    return true;
+  };
   auto outcome = send(request, sink);
   if (!outcome) return std::unexpected(outcome.error());
   response.status = outcome->status;

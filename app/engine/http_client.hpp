@@ -46,6 +46,10 @@ struct HttpLimits {
 struct HttpSink {
   std::function<void(int status)> on_status;
   std::function<bool(std::string_view piece)> on_body;
+  // Asked now and then while nothing arrives; false abandons the transfer
+  // (also a `stopped` success), so a stalled reply nobody wants any more
+  // does not hold its thread until the time-out.
+  std::function<bool()> keep_waiting;
 };
 
 struct HttpOutcome {

@@ -242,6 +242,11 @@ std::expected<void, std::string> chat_stream(const ModelLink& link, const KeyLoo
       }
       return reader.feed(piece);
     };
+    sink.keep_waiting = [&] {
+      if (still_current()) return true;
+      stale = true;
+      return false;
+    };
     auto outcome = link.http.send(build_request(link, *resolved, *key, body), sink);
     if (!outcome) {
       if (status == 200) return std::unexpected(outcome.error().message);  // broke off while reading

@@ -342,3 +342,23 @@ TEST_F(ModelClientTest, EveryProviderOnTheWire) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A stalled reply that nobody wants any more is dropped while it stalls,
+// not held until the client's time-out turns it into an error.
+TEST_F(ModelClientTest, StaleCallLeavesAStalledReply) {
+  provider.queue(Reply::stream().chunk("data: " + chunk("Hi") + "\n\n").pause(5s).end());
+  bool wanted = true;
+  std::string got;
+  auto result = chat_stream(link, keys, on("openai"), request(), [&] { return wanted; }, [&](std::string_view p) {
+    got += p;
+    wanted = false;
+  });
+  EXPECT_TRUE(result);
+  EXPECT_EQ(got, "Hi");
+}
+
+}  // namespace
+}  // namespace engine
