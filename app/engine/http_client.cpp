@@ -136,19 +136,22 @@ std::expected<HttpOutcome, HttpError> HttpClient::send(const HttpRequest& reques
   if (!easy) return std::unexpected(HttpError{HttpFailure::Prepare, "could not start a transfer"});
   CURL* h = easy.get();
 
-  curl_slist* raw = nullptr;
   std::unique_ptr<curl_slist, ListDeleter> headers;
   auto add = [&](const std::string& line) {
-    raw = curl_slist_append(raw, line.c_str());
-    headers.release();
-    headers.reset(raw);
+    curl_slist* longer = curl_slist_append(headers.get(), line.c_str());
+    if (!longer) return false;
+    (void)headers.release();  // the list keeps its head; LONGER is that head
+    headers.reset(longer);
+    return true;
   };
   for (const auto& [name, value] : request.headers) {
     if (!header_value_ok(name) || !header_value_ok(value))
       return std::unexpected(HttpError{HttpFailure::Prepare, fmt::format("invalid value for header {}", name)});
-    add(fmt::format("{}: {}", name, value));
+    if (!add(fmt::format("{}: {}", name, value)))
+      return std::unexpected(HttpError{HttpFailure::Prepare, "out of memory"});
   }
-  add("Expect:");  // no 100-continue round trip before a large body
+  // No 100-continue round trip before a large body.
+  if (!add("Expect:")) return std::unexpected(HttpError{HttpFailure::Prepare, "out of memory"});
 
   char error[CURL_ERROR_SIZE] = {};
   Transfer transfer{h, &sink};

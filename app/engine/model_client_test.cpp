@@ -362,3 +362,20 @@ TEST_F(ModelClientTest, StaleCallLeavesAStalledReply) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(ModelClientTest, KeyThatWouldForgeHeadersIsNeverSent) {
+  KeyLookup forged = [](std::string_view) -> std::expected<std::string, std::string> {
+    return std::string("sk-abc\r\nX-Injected: 1");
+  };
+  auto streamed = chat_stream(link, forged, on("openai"), request(), [] { return true; }, [](std::string_view) {});
+  EXPECT_EQ(streamed, std::unexpected(std::string("Network error: invalid value for header Authorization")));
+  EXPECT_EQ(chat(link, forged, on("openai"), request(), 16),
+            std::unexpected(std::string("invalid value for header Authorization")));
+  EXPECT_TRUE(provider.server().received().empty());
+}
+
+}  // namespace
+}  // namespace engine

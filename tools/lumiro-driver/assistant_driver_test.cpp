@@ -180,3 +180,23 @@ TEST(DriverArgs, Endpoints) {
 
 }  // namespace
 }  // namespace lumiro
+
+namespace lumiro {
+namespace {
+
+// Without --endpoint the local providers are asked on their own ports.
+TEST_F(AssistantDriverTest, LocalModelListsOnTheirRealPorts) {
+  auto list = [](std::string body) { return [body](const fake::Received&) { return Reply::whole(200, body); }; };
+  fake::Server ollama(list(R"({"data":[{"id":"llama3.2"}]})"), 11434);
+  fake::Server lmstudio(list(R"({"data":[{"id":"text-embedding-nomic"},{"id":"gemma-3-4b"}]})"), 1234);
+  if (!ollama.listening() || !lmstudio.listening()) GTEST_SKIP() << "port 11434 or 1234 is taken on this machine";
+  auto got = replies(drive(R"({"invoke": "local_models", "args": {"provider": "ollama"}})" "\n"
+                           R"({"invoke": "local_models", "args": {"provider": "lmstudio"}})" "\n",
+                           {{"openai", "http://127.0.0.1:1"}}));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0]["reply"], Json::parse(R"(["llama3.2"])"));
+  EXPECT_EQ(got[1]["reply"], Json::parse(R"(["gemma-3-4b"])"));
+}
+
+}  // namespace
+}  // namespace lumiro
