@@ -448,3 +448,20 @@ TEST_F(TasksTest, WarmUpRunsDetachedWithoutTheKey) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(TasksTest, LocalProvidersGetTheTextUnredacted) {
+  state.settings.with([](Settings& s) { s.provider = "ollama"; });
+  capture("Write to bob@example.com about IBAN DE89370400440532013000.");
+  queue(Reply::events({chunk("Write to bob@example.com."), "[DONE]"}));
+  EXPECT_EQ(final_event("rewrite", rewrite())["text"], "Write to bob@example.com.");
+  const std::string sent = server.received().at(0).body;
+  EXPECT_NE(sent.find("bob@example.com"), std::string::npos);
+  EXPECT_EQ(sent_user_content(0).get<std::string>().find("[EMAIL_"), std::string::npos);
+  EXPECT_EQ(server.received().at(0).header("Authorization"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace engine
