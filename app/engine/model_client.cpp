@@ -124,13 +124,15 @@ void StreamReader::finish() {
     if (!line(rest)) done_ = true;
   }
   if (error_) return;
-  hand_over(strip_reasoning(raw_, true));
+  // The held-back rest counts only when there is something to see in it.
+  const std::string cleaned = strip_reasoning(raw_, true);
+  if (cleaned.starts_with(emitted_) && !core::is_blank(std::string_view(cleaned).substr(emitted_.size())))
+    hand_over(cleaned);
 }
 
 void StreamReader::hand_over(std::string_view cleaned) {
   if (!cleaned.starts_with(emitted_)) return;
   std::string_view rest = cleaned.substr(emitted_.size());
-  if (core::is_blank(rest)) return;
   on_text_(rest);
   got_text_ = true;
   emitted_ = std::string(cleaned);
@@ -168,7 +170,7 @@ bool StreamReader::line(std::string_view bytes) {
   if (auto piece = parse_stream_delta(kind_, event)) {
     raw_ += *piece;
     const std::string cleaned = strip_reasoning(raw_, false);
-    if (cleaned.size() > emitted_.size()) hand_over(cleaned);
+    if (cleaned.size() > emitted_.size()) hand_over(cleaned);  // white space too, as it streams
   }
   return true;
 }

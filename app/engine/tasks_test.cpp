@@ -465,3 +465,23 @@ TEST_F(TasksTest, LocalProvidersGetTheTextUnredacted) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Leading white space never reaches the task, so a blank answer is an empty
+// reply: three streamed attempts and the whole-answer fall-back.
+TEST_F(TasksTest, WhiteSpaceAnswerIsAnEmptyReply) {
+  capture("Fine as it is.");
+  for (int i = 0; i < 3; ++i) queue(Reply::events({chunk("  "), chunk("\n"), "[DONE]"}));
+  queue(Reply::whole(200, R"({"choices":[{"message":{"content":" \n "}}]})"));
+  const Json done = final_event("rewrite", rewrite());
+  EXPECT_EQ(done["error"],
+            "The model returned no text. It sent an empty reply. Pick a different model in Settings, or turn off "
+            "Fast mode.");
+  EXPECT_EQ(server.received().size(), 4u);
+  EXPECT_TRUE(state.rewrite_cache.snapshot().empty());
+}
+
+}  // namespace
+}  // namespace engine
