@@ -37,10 +37,9 @@ class ProgressGate {
  public:
   using Clock = std::chrono::steady_clock;
   explicit ProgressGate(Clock::time_point start = Clock::now()) : last_(start - std::chrono::seconds(1)) {}
-  // Appends PIECE; true when an event is due now.
-  bool add(std::string_view piece) {
+  // Appends PIECE; true when an event is due at NOW.
+  bool add(std::string_view piece, Clock::time_point now = Clock::now()) {
     answer_.append(piece);
-    const Clock::time_point now = Clock::now();
     if (now - last_ < kEventGap) return false;
     last_ = now;
     return true;

@@ -485,3 +485,18 @@ TEST_F(TasksTest, WhiteSpaceAnswerIsAnEmptyReply) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(ProgressGate, FirstPieceAtOnceThenOneEventPer33Ms) {
+  const auto t0 = ProgressGate::Clock::time_point{} + std::chrono::hours(1);
+  ProgressGate gate(t0);
+  const std::pair<int, bool> pieces[] = {{0, true}, {10, false}, {20, false}, {32, false}, {33, true}, {50, false},
+                                         {65, false}, {66, true}, {1000, true}};
+  for (auto [ms, due] : pieces) EXPECT_EQ(gate.add("x", t0 + std::chrono::milliseconds(ms)), due) << ms;
+  EXPECT_EQ(gate.answer(), std::string(9, 'x'));
+}
+
+}  // namespace
+}  // namespace engine
