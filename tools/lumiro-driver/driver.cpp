@@ -188,12 +188,12 @@ std::expected<DriverOptions, std::string> parse_driver_args(int argc, char** arg
       continue;
     }
     if (arg == "--endpoint" && i + 1 < argc) {
-      std::string_view spec = argv[++i];
-      const auto eq = spec.find('=');
+      std::string_view given = argv[++i];
+      const auto eq = given.find('=');
       if (eq != std::string_view::npos) {
-        const std::string id(spec.substr(0, eq));
+        const std::string id(given.substr(0, eq));
         const bool known = std::any_of(kProviders.begin(), kProviders.end(), [&](const auto& p) { return p.id == id; });
-        std::string url(spec.substr(eq + 1));
+        std::string url(given.substr(eq + 1));
         while (url.ends_with('/')) url.pop_back();
         if (known && (url.starts_with("http://") || url.starts_with("https://"))) {
           options.endpoints.emplace_back(id, std::move(url));
