@@ -2,6 +2,7 @@
 // the program through. Start-up builds them once; they live for the process.
 #pragma once
 
+#include "app/engine/chat_request.hpp"
 #include "app/events.hpp"
 #include "app/key_store.hpp"
 #include "app/shell.hpp"
@@ -18,6 +19,8 @@ struct App {
   Events& events;
   KeyStore& keys;
   TaskRunner& runtime;
+  // Where model requests go; tests point it at a local server.
+  const engine::ModelLink& models = engine::real_model_link();
 };
 
 }  // namespace lumiro

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/assistant_commands.hpp"
 #include "app/folders.hpp"
 #include "app/windows.hpp"
 
@@ -89,6 +90,10 @@ void register_settings_commands(Dispatcher& d, App& app) {
   });
 }
 
-void register_all_commands(Dispatcher& d, App& app) { register_settings_commands(d, app); }
+void register_all_commands(Dispatcher& d, App& app) {
+  register_settings_commands(d, app);
+  register_rewrite_commands(d, app);
+  register_model_commands(d, app);
+}
 
 }  // namespace lumiro

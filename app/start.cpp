@@ -64,7 +64,7 @@ int run_tray_app(Shell& shell, Desktop& desktop, Vault& vault, const StartHooks&
   Events events(shell);
   KeyStore keys(vault, [] { return app_data_dir(); });
   TaskRunner runtime;
-  App app{shell, desktop, state, events, keys, runtime};
+  App app{shell, desktop, state, events, keys, runtime, hooks.models ? *hooks.models : engine::real_model_link()};
   Dispatcher dispatcher(runtime);
   register_all_commands(dispatcher, app);
 

@@ -31,6 +31,8 @@ std::expected<AppConfig, std::string> build_app_context();
 struct StartHooks {
   std::function<std::expected<void, std::string>(App&)> setup;
   std::function<void(App&, const Chord&, ShortcutState)> on_shortcut;
+  // Where model requests go, when not to the providers themselves.
+  const engine::ModelLink* models = nullptr;
 };
 
 // Reads the settings from the application-data folder, builds the state and
