@@ -2,6 +2,7 @@
 
 #include <zstd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -88,13 +89,13 @@ std::expected<Thesaurus, std::string> Thesaurus::from_text(std::string_view text
   Thesaurus out;
   std::size_t total = 0;
   for (std::string_view w : words) total += w.size();
-  out.arena_.reserve(total);
-  for (std::string_view w : words) out.arena_.append(w);
+  out.arena_ = std::make_unique_for_overwrite<char[]>(total);
   out.words_.reserve(words.size());
   out.index_.reserve(words.size());
-  std::size_t at = 0;
+  char* at = out.arena_.get();
   for (std::string_view w : words) {
-    const std::string_view stored(out.arena_.data() + at, w.size());
+    std::copy(w.begin(), w.end(), at);
+    const std::string_view stored(at, w.size());
     at += w.size();
     out.index_.emplace(stored, static_cast<std::uint32_t>(out.words_.size()));
     out.words_.push_back(stored);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,15 +27,24 @@ class Thesaurus {
   // a word seen only as a synonym has none.
   std::optional<std::vector<std::string_view>> synonyms(std::string_view word) const;
 
+  Thesaurus(Thesaurus&&) = default;
+  Thesaurus& operator=(Thesaurus&&) = default;
+  Thesaurus(const Thesaurus&) = delete;
+  Thesaurus& operator=(const Thesaurus&) = delete;
+
   // Distinct texts, the empty one included when it occurs.
   std::size_t word_count() const { return words_.size(); }
   std::size_t head_count() const { return entries_.size(); }
 
  private:
-  std::string arena_;  // every distinct text once, back to back
+  // Every distinct text once, back to back. On the heap so that the views
+  // below stay valid when the thesaurus moves; a copy would not keep them.
+  std::unique_ptr<char[]> arena_;
   std::vector<std::string_view> words_;  // by index: order of first appearance
   std::unordered_map<std::string_view, std::uint32_t> index_;
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> entries_;
+
+  Thesaurus() = default;
 };
 
 // The process-wide thesaurus from the embedded list; a broken list stops the

@@ -42,6 +42,16 @@ TEST(Thesaurus, ReadsHeadsAndSynonymsOfEachLine) {
   EXPECT_EQ(t.head_count(), 4u);
 }
 
+TEST(Thesaurus, SmallListSurvivesMoves) {
+  auto built = Thesaurus::from_text("a,b\nb,a");
+  ASSERT_TRUE(built.has_value());
+  Thesaurus moved = std::move(*built);
+  Thesaurus again = Thesaurus::from_text("c").value();
+  again = std::move(moved);
+  EXPECT_THAT(again.synonyms("a"), Optional(ElementsAre("b")));
+  EXPECT_THAT(again.synonyms("b"), Optional(ElementsAre("a")));
+}
+
 TEST(Thesaurus, BrokenListsGiveTheirErrors) {
   const std::string good = compress("a,b\nb,a\n");
   std::string corrupt = good;

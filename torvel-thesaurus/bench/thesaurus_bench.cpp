@@ -29,7 +29,9 @@ BENCHMARK(BM_Synonyms);
 
 void BM_FrequencyRank(benchmark::State& state) {
   for (auto _ : state) {
-    for (const char* word : {"the", "Good", "excellent", "qwzx"}) benchmark::DoNotOptimize(word_frequency_rank(word));
+    for (const char* word : {"the", "Good", "excellent", "qwzx"}) {
+      benchmark::DoNotOptimize(word_frequency_rank(word));
+    }
   }
 }
 BENCHMARK(BM_FrequencyRank);
