@@ -134,6 +134,9 @@ TEST_F(ClipStoreTest, SearchFoldsAsciiCaseOnlyAndNeverMatchesKeys) {
   const Case cases[] = {
       {"hello", "all", {"int hello = 1;", "Hello World"}},
       {"  HELLO \t", "all", {"int hello = 1;", "Hello World"}},
+      {"wOrLd", "all", {"Hello World"}},
+      {"Hello World and more", "all", {}},
+      {"T", "text", {"été à Paris"}},
       {"hello", "code", {"int hello = 1;"}},
       {"été", "all", {"été à Paris"}},
       {"ÉTÉ", "all", {}},
