@@ -16,7 +16,7 @@
 #include <fmt/core.h>
 #include <openssl/evp.h>
 
-#include "app/store/utf8_cut.hpp"
+#include "core/text.hpp"
 
 namespace lumiro {
 namespace {
@@ -125,6 +125,16 @@ bool prepare_private_file(const std::filesystem::path& path, bool create) {
 bool prepare_files(const std::filesystem::path& file) {
   return prepare_private_file(file, true) && prepare_private_file(file.string() + "-wal", false) &&
          prepare_private_file(file.string() + "-shm", false);
+}
+
+// The last `count` characters of valid UTF-8 text.
+std::string_view last_chars(std::string_view text, std::size_t count) {
+  std::size_t start = text.size();
+  for (std::size_t n = 0; n < count && start > 0; ++n) {
+    do --start;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
+  }
+  return text.substr(start);
 }
 
 char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
@@ -248,9 +258,9 @@ std::string sha256_hex(std::string_view bytes) {
 std::string clip_preview(std::string_view kind, std::string_view stored) {
   if (kind == "key") {
     return "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022 " +
-           std::string(utf8_suffix(trim_white_space(stored), kKeyTailChars));
+           std::string(last_chars(core::trim(stored), kKeyTailChars));
   }
-  return std::string(utf8_prefix(stored, kPreviewChars));
+  return std::string(core::cut_chars(stored, kPreviewChars));
 }
 
 void ClipStore::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -308,7 +318,7 @@ std::vector<ClipRow> ClipStore::list_clips(std::string_view query, std::string_v
   std::vector<ClipRow> rows;
   std::lock_guard lock(mutex_);
   Statement s(db_.get(), sql.c_str());
-  if (!s.bind({trim_white_space(query)})) return rows;
+  if (!s.bind({core::trim(query)})) return rows;
   while (s.next()) {
     if (auto row = read_clip_row(s.get())) rows.push_back(std::move(*row));
   }

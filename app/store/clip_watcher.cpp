@@ -4,10 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
-#include "app/store/utf8_cut.hpp"
+#include "core/text.hpp"
 
 namespace lumiro {
 namespace {
@@ -17,20 +14,11 @@ constexpr std::string_view kFileKind = "file";
 // Marks that ask clipboard programs to leave the content alone: our own
 // writes carry the first; password managers on Linux set the last to
 // "secret".
-constexpr std::string_view kExcludeMark = "ExcludeClipboardContentFromMonitorProcessing";
 constexpr std::string_view kViewerIgnore = "Clipboard Viewer Ignore";
 constexpr std::string_view kPasswordHint = "x-kde-passwordManagerHint";
 // Flags whose 32-bit value 0 means "keep out of any history".
 constexpr std::string_view kHistoryFlags[] = {"CanIncludeInClipboardHistory", "CanUploadToCloudClipboard"};
 constexpr std::string_view kUriList = "text/uri-list";
-
-std::string lower(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
 
 bool has(const std::vector<std::string>& formats, std::string_view name) {
   for (const std::string& f : formats) {
@@ -46,30 +34,12 @@ int hex_digit(char c) {
   return -1;
 }
 
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t j = 1; j < len; ++j) {
-      auto c = static_cast<unsigned char>(s[i + j]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool is_blocked(const std::vector<std::string>& blocked, std::string_view exe) {
-  const std::string name = lower(exe);
+  const std::string name = core::to_lower(exe);
   for (const std::string& entry : blocked) {
-    if (!entry.empty() && name.ends_with(lower(entry))) return true;
+    if (!entry.empty() && name.ends_with(core::to_lower(entry))) return true;
   }
   return false;
 }
@@ -103,16 +73,16 @@ std::vector<std::string> paths_of_uri_list(std::string_view list) {
       path += static_cast<char>(hi * 16 + lo);
       i += 2;
     }
-    if (ok && valid_utf8(path)) paths.push_back(std::move(path));
+    if (ok && core::is_valid_utf8(path)) paths.push_back(std::move(path));
   }
   return paths;
 }
 
-ClipWatcher::ClipWatcher(ClipStore& store, WatchedClipboard& clipboard, Hooks hooks)
-    : store_(store), clipboard_(clipboard), hooks_(std::move(hooks)) {}
+ClipWatcher::ClipWatcher(ClipStore& store, Desktop& desktop, Hooks hooks)
+    : store_(store), desktop_(desktop), hooks_(std::move(hooks)) {}
 
 void ClipWatcher::start() {
-  last_sequence_ = clipboard_.clipboard_sequence();
+  last_sequence_ = desktop_.clipboard().clipboard_sequence();
   settings_ = hooks_.settings();
   store_.prune_clips(settings_.clip_retention_days, settings_.key_retention_hours);
 }
@@ -120,7 +90,7 @@ void ClipWatcher::start() {
 bool ClipWatcher::cycle() {
   settings_ = hooks_.settings();
   if (++cycles_ % kPruneEvery == 0) store_.prune_clips(settings_.clip_retention_days, settings_.key_retention_hours);
-  std::uint64_t sequence = clipboard_.clipboard_sequence();
+  std::uint64_t sequence = desktop_.clipboard().clipboard_sequence();
   if (sequence == last_sequence_) return false;
   // Whatever happens below, this change is never looked at again.
   last_sequence_ = sequence;
@@ -130,12 +100,12 @@ bool ClipWatcher::cycle() {
 }
 
 bool ClipWatcher::excluded_by_format() {
-  const std::vector<std::string> formats = clipboard_.clipboard_formats();
-  if (has(formats, kExcludeMark) || has(formats, kViewerIgnore)) return true;
-  if (has(formats, kPasswordHint) && clipboard_.clipboard_data(kPasswordHint) == "secret") return true;
+  const std::vector<std::string> formats = desktop_.clipboard().clipboard_formats();
+  if (has(formats, kExcludeFromHistory) || has(formats, kViewerIgnore)) return true;
+  if (has(formats, kPasswordHint) && desktop_.clipboard().clipboard_data(kPasswordHint) == "secret") return true;
   for (std::string_view flag : kHistoryFlags) {
     if (!has(formats, flag)) continue;
-    auto data = clipboard_.clipboard_data(flag);
+    auto data = desktop_.clipboard().clipboard_data(flag);
     if (!data) continue;
     if (data->size() < sizeof(std::uint32_t)) return true;
     std::uint32_t value = 0;
@@ -146,15 +116,15 @@ bool ClipWatcher::excluded_by_format() {
 }
 
 bool ClipWatcher::examine() {
-  if (clipboard_.clip_watcher_muted()) return false;
+  if (desktop_.clipboard().clip_watcher_muted()) return false;
   if (!settings_.record_clipboard) return false;
   if (settings_.paused_until > hooks_.now()) return false;
   if (excluded_by_format()) return false;
-  const WatchedWindow window = clipboard_.foreground_window();
+  const WindowInfo window = desktop_.foreground_window();
   if (is_blocked(settings_.blocked, window.exe)) return false;
 
-  if (has(clipboard_.clipboard_formats(), kUriList)) {
-    if (auto list = clipboard_.clipboard_data(kUriList)) {
+  if (has(desktop_.clipboard().clipboard_formats(), kUriList)) {
+    if (auto list = desktop_.clipboard().clipboard_data(kUriList)) {
       std::vector<std::string> paths = paths_of_uri_list(*list);
       if (!paths.empty()) {
         std::string joined;
@@ -165,17 +135,18 @@ bool ClipWatcher::examine() {
     }
   }
 
-  auto copied = clipboard_.read_clipboard_text();
-  if (!copied || trim_white_space(*copied).empty()) return false;
-  std::string_view text = utf8_prefix(*copied, kMaxChars);
-  const std::string kind = hooks_.text_kind(utf8_prefix(text, kKindChars));
+  auto copied = desktop_.clipboard().read_clipboard_text();
+  if (!copied || core::is_blank(*copied)) return false;
+  std::string_view text = core::cut_chars(*copied, kMaxChars);
+  const std::string kind = hooks_.text_kind(core::cut_chars(text, kKindChars));
   if (kind == "key" && !settings_.keep_keys) return false;
   store_.record_clip(kind, text, window.app);
   return true;
 }
 
-void ClipWatcher::run(std::stop_token stop) {
+void ClipWatcher::run(std::stop_token stop, const std::function<void()>& started) {
   start();
+  if (started) started();
   std::mutex mutex;
   std::condition_variable_any wake;
   std::unique_lock lock(mutex);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/store/clip_store.hpp"
-#include "app/store/watched_clipboard.hpp"
+#include "app/sys/desktop.hpp"
 
 namespace lumiro {
 
@@ -47,7 +47,7 @@ class ClipWatcher {
   static constexpr std::size_t kMaxChars = 200'000;
   static constexpr std::size_t kKindChars = 5'000;
 
-  ClipWatcher(ClipStore& store, WatchedClipboard& clipboard, Hooks hooks);
+  ClipWatcher(ClipStore& store, Desktop& desktop, Hooks hooks);
 
   // Notes the clipboard as it is (content there before start is never
   // recorded) and prunes once.
@@ -57,15 +57,16 @@ class ClipWatcher {
   // Returns true when a copy was recorded.
   bool cycle();
 
-  // start(), then a cycle every 500 ms until stop is requested.
-  void run(std::stop_token stop);
+  // start(), then a cycle every 500 ms until stop is requested. STARTED, when
+  // given, runs once start() is done.
+  void run(std::stop_token stop, const std::function<void()>& started = {});
 
  private:
   bool examine();
   bool excluded_by_format();
 
   ClipStore& store_;
-  WatchedClipboard& clipboard_;
+  Desktop& desktop_;
   Hooks hooks_;
   std::uint64_t last_sequence_ = 0;
   std::uint64_t cycles_ = 0;

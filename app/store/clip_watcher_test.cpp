@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/store/memory_clipboard.hpp"
+#include "app/sys/desktop.hpp"
 
 namespace lumiro {
 namespace {
@@ -16,12 +16,19 @@ using ::testing::IsEmpty;
 
 constexpr double kNow = 1'800'000'000;
 
+WindowInfo window(std::string exe, std::string app) {
+  WindowInfo w;
+  w.exe = std::move(exe);
+  w.app = std::move(app);
+  return w;
+}
+
 // A watcher over an in-memory store and clipboard, with settings, clock and
 // classifier the test controls.
 struct WatcherRig {
   WatcherRig()
       : store_(std::nullopt, [this] { return now_; }),
-        watcher_(store_, clipboard_,
+        watcher_(store_, desktop_,
                  {.settings = [this] { return settings_; },
                   .text_kind =
                       [this](std::string_view text) {
@@ -29,7 +36,9 @@ struct WatcherRig {
                         return std::string(text.starts_with("sk-") ? "key" : "text");
                       },
                   .clips_changed = [this] { ++events_; },
-                  .now = [this] { return now_; }}) {}
+                  .now = [this] { return now_; }}) {
+    desktop_.front = window("editor", "Editor");
+  }
 
   std::vector<ClipRow> all() { return store_.list_clips("", "all"); }
   std::vector<std::string> texts() {
@@ -43,7 +52,8 @@ struct WatcherRig {
   std::vector<std::size_t> classified_;
   int events_ = 0;
   ClipStore store_;
-  MemoryClipboard clipboard_;
+  FakeDesktop desktop_;
+  MemoryClipboard& clipboard_ = desktop_.clip;
   ClipWatcher watcher_;
 };
 
@@ -62,10 +72,10 @@ TEST_F(ClipWatcherTest, RecordsOnlyChangesAfterStart) {
 
 TEST_F(ClipWatcherTest, CopyingTheSameTextTwiceIsOneEntryWithTwoUses) {
   watcher_.start();
-  clipboard_.set_foreground({"writer", "Writer"});
+  desktop_.front = window("writer", "Writer");
   clipboard_.copy_text("again");
   watcher_.cycle();
-  clipboard_.set_foreground({"terminal", "Terminal"});
+  desktop_.front = window("terminal", "Terminal");
   clipboard_.copy_text("again");
   watcher_.cycle();
   auto rows = all();
@@ -86,7 +96,7 @@ TEST_F(ClipWatcherTest, WhatIsLeftOut) {
   };
   auto from = [](std::string exe) {
     return [exe](WatcherRig& t) {
-      t.clipboard_.set_foreground({exe, "App"});
+      t.desktop_.front = window(exe, "App");
       t.clipboard_.copy_text("copied");
     };
   };

@@ -1,4 +1,4 @@
-#include "app/store/memory_clipboard.hpp"
+#include "app/sys/memory_clipboard.hpp"
 
 namespace lumiro {
 namespace {
@@ -31,7 +31,7 @@ bool MemoryClipboard::write_clipboard_text(std::string_view text) {
     std::lock_guard lock(mutex_);
     if (!writable_) return false;
   }
-  replace(std::string(text), {{"ExcludeClipboardContentFromMonitorProcessing", ""}});
+  replace(std::string(text), {{std::string(kExcludeFromHistory), ""}});
   return true;
 }
 
@@ -48,11 +48,6 @@ void MemoryClipboard::end_mute() {
 void MemoryClipboard::set_writable(bool writable) {
   std::lock_guard lock(mutex_);
   writable_ = writable;
-}
-
-void MemoryClipboard::set_foreground(WatchedWindow window) {
-  std::lock_guard lock(mutex_);
-  foreground_ = std::move(window);
 }
 
 std::uint64_t MemoryClipboard::clipboard_sequence() {
@@ -82,11 +77,6 @@ std::optional<std::string> MemoryClipboard::clipboard_data(std::string_view form
 std::optional<std::string> MemoryClipboard::read_clipboard_text() {
   std::lock_guard lock(mutex_);
   return text_;
-}
-
-WatchedWindow MemoryClipboard::foreground_window() {
-  std::lock_guard lock(mutex_);
-  return foreground_;
 }
 
 }  // namespace lumiro
