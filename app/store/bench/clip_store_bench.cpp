@@ -2,7 +2,7 @@
 #include <fmt/core.h>
 
 #include "app/store/clip_store.hpp"
-#include "app/store/test_folder.hpp"
+#include "app/test_support.hpp"
 
 namespace lumiro {
 namespace {
@@ -17,8 +17,8 @@ std::string sample_text(int i) {
 void BM_Record10000(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    TestFolder folder;
-    ClipStore store(folder / "clips.sqlite");
+    testing::TempDir folder;
+    ClipStore store(folder.path() / "clips.sqlite");
     state.ResumeTiming();
     for (int i = 0; i < 10'000; ++i) store.record_clip("text", sample_text(i), "Editor");
   }
@@ -28,8 +28,8 @@ BENCHMARK(BM_Record10000)->Unit(benchmark::kMillisecond);
 
 // A search over a full history: the 2,000 unpinned entries the prune keeps.
 void BM_ListWithSearch(benchmark::State& state) {
-  TestFolder folder;
-  ClipStore store(folder / "clips.sqlite");
+  testing::TempDir folder;
+  ClipStore store(folder.path() / "clips.sqlite");
   for (int i = 0; i < 2'000; ++i) store.record_clip(i % 5 == 0 ? "code" : "text", sample_text(i), "Editor");
   const char* query = state.range(0) == 0 ? "Quarterly" : "no such words anywhere";
   std::size_t found = 0;
