@@ -73,32 +73,41 @@ void register_clip_commands(Dispatcher& d, App& app, ClipStoreAccess store) {
   });
 }
 
+namespace {
+
+ClipWatcher make_watcher(App& app, ClipStore& store) {
+  return ClipWatcher(store, app.desktop,
+                     {.settings =
+                          [&app] {
+                            Settings s = settings_snapshot(app.state);
+                            return WatchSettings{.record_clipboard = s.record_clipboard,
+                                                 .keep_keys = s.keep_keys,
+                                                 .blocked = std::move(s.blocked),
+                                                 .clip_retention_days = s.clip_retention_days,
+                                                 .key_retention_hours = s.key_retention_hours,
+                                                 .paused_until = s.paused_until};
+                          },
+                      .text_kind = [](std::string_view text) {
+                        return std::string(core::clip_kind_name(core::text_kind(text)));
+                      },
+                      .clips_changed = [&app] { app.events.clips_changed(); },
+                      .now = now_secs});
+}
+
+}  // namespace
+
 std::jthread start_clip_watcher(App& app, ClipStoreAccess store) {
   std::promise<void> started;
   std::future<void> ready = started.get_future();
   std::jthread thread([&app, store, started = std::move(started)](std::stop_token stop) mutable {
-    ClipWatcher watcher(store(), app.desktop,
-                        {.settings =
-                             [&app] {
-                               Settings s = settings_snapshot(app.state);
-                               return WatchSettings{.record_clipboard = s.record_clipboard,
-                                                    .keep_keys = s.keep_keys,
-                                                    .blocked = std::move(s.blocked),
-                                                    .clip_retention_days = s.clip_retention_days,
-                                                    .key_retention_hours = s.key_retention_hours,
-                                                    .paused_until = s.paused_until};
-                             },
-                         .text_kind = [](std::string_view text) {
-                           return std::string(core::clip_kind_name(core::text_kind(text)));
-                         },
-                         .clips_changed = [&app] { app.events.clips_changed(); },
-                         .now = now_secs});
-    watcher.run(stop, [&started] { started.set_value(); });
+    make_watcher(app, store()).run(stop, [&started] { started.set_value(); });
   });
   // What is on the clipboard now is never recorded: wait until the watcher
   // has noted it, so a copy made after this call always counts.
   ready.wait();
   return thread;
 }
+
+void watch_clipboard(App& app) { make_watcher(app, clip_db()).run(std::stop_token()); }
 
 }  // namespace lumiro

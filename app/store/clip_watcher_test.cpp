@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/sys/blocked.hpp"
 #include "app/sys/desktop.hpp"
 
 namespace lumiro {
