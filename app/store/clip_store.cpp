@@ -377,8 +377,9 @@ std::expected<void, std::string> ClipStore::clear_clips(bool keep_pinned) {
 }
 
 ClipStore& shared_clip_store(const std::filesystem::path& folder) {
-  static ClipStore store(folder / "clips.sqlite");
-  return store;
+  // Never closed: the watcher thread may still use it while the process ends.
+  static ClipStore* store = new ClipStore(folder / "clips.sqlite");
+  return *store;
 }
 
 }  // namespace lumiro

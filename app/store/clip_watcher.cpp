@@ -92,8 +92,7 @@ bool ClipWatcher::cycle() {
   return true;
 }
 
-bool ClipWatcher::excluded_by_format() {
-  const std::vector<std::string> formats = desktop_.clipboard().clipboard_formats();
+bool ClipWatcher::excluded_by_format(const std::vector<std::string>& formats) {
   if (has(formats, kExcludeFromHistory) || has(formats, kViewerIgnore)) return true;
   if (has(formats, kPasswordHint) && desktop_.clipboard().clipboard_data(kPasswordHint) == "secret") return true;
   for (std::string_view flag : kHistoryFlags) {
@@ -112,11 +111,12 @@ bool ClipWatcher::examine() {
   if (desktop_.clipboard().clip_watcher_muted()) return false;
   if (!settings_.record_clipboard) return false;
   if (settings_.paused_until > hooks_.now()) return false;
-  if (excluded_by_format()) return false;
+  const std::vector<std::string> formats = desktop_.clipboard().clipboard_formats();
+  if (excluded_by_format(formats)) return false;
   const WindowInfo window = desktop_.foreground_window();
   if (is_blocked(settings_.blocked, window.exe)) return false;
 
-  if (has(desktop_.clipboard().clipboard_formats(), kUriList)) {
+  if (has(formats, kUriList)) {
     if (auto list = desktop_.clipboard().clipboard_data(kUriList)) {
       std::vector<std::string> paths = paths_of_uri_list(*list);
       if (!paths.empty()) {

@@ -59,7 +59,7 @@ class ClipWatcher {
 
  private:
   bool examine();
-  bool excluded_by_format();
+  bool excluded_by_format(const std::vector<std::string>& formats);
 
   ClipStore& store_;
   Desktop& desktop_;
