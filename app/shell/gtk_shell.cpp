@@ -422,8 +422,13 @@ void GtkShell::Impl::create_windows(const AppConfig& config) {
                      this);
     g_signal_connect(v->content, "script-message-with-reply-received::drag", G_CALLBACK(on_drag_message),
                      this);
-    v->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", wc, "user-content-manager",
-                                          v->content, nullptr));
+    // All four views share the first one's web process: a process per view
+    // would cost about 100 MB each for four small pages.
+    WebKitWebView* first = views.empty() ? nullptr : views.front()->web;
+    v->web = first ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first,
+                                                  "user-content-manager", v->content, nullptr))
+                   : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", wc, "user-content-manager",
+                                                  v->content, nullptr));
     g_object_unref(v->content);  // the view holds it
     WebKitSettings* settings = webkit_web_view_get_settings(v->web);
     webkit_settings_set_enable_developer_extras(settings, FALSE);

@@ -80,23 +80,30 @@ bool read_item(const char* file, Item& item) {
   return static_cast<bool>(in >> item.sender >> item.path);
 }
 
+bool report(GError* err) {
+  if (err) std::fprintf(stderr, "helper: %s\n", err->message);
+  g_clear_error(&err);
+  return false;
+}
+
 // Walks the menu layout, calling fn(id, label) for every item.
 bool walk_menu(const char* file, const std::function<void(GDBusConnection*, const Item&, const char*, int, const std::string&)>& fn) {
   Item item;
   if (!read_item(file, item)) return false;
+  GError* err = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   GVariant* menu = g_dbus_connection_call_sync(bus, item.sender.c_str(), item.path.c_str(),
                                                "org.freedesktop.DBus.Properties", "Get",
                                                g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"),
-                                               nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-  if (!menu) return false;
+                                               nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &err);
+  if (!menu) return report(err);
   GVariant* inner = nullptr;
   g_variant_get(menu, "(v)", &inner);
   const std::string menu_path = g_variant_get_string(inner, nullptr);
   GVariant* layout = g_dbus_connection_call_sync(bus, item.sender.c_str(), menu_path.c_str(), "com.canonical.dbusmenu",
                                                  "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)),
-                                                 nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-  if (!layout) return false;
+                                                 nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &err);
+  if (!layout) return report(err);
   guint rev = 0;
   GVariant* root = nullptr;
   g_variant_get(layout, "(u@(ia{sv}av))", &rev, &root);
@@ -129,11 +136,12 @@ int click(const char* file, const char* wanted) {
   bool ok = walk_menu(file, [&](GDBusConnection* bus, const Item& item, const char* menu_path, int id,
                                 const std::string& label) {
     if (label != wanted || clicked) return;
+    GError* err = nullptr;
     GVariant* r = g_dbus_connection_call_sync(
         bus, item.sender.c_str(), menu_path, "com.canonical.dbusmenu", "Event",
         g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
-        nullptr, nullptr);
-    clicked = r != nullptr;
+        nullptr, &err);
+    clicked = r != nullptr || report(err);
   });
   return ok && clicked ? 0 : 1;
 }

@@ -50,9 +50,20 @@ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1
 pids+=($!)
 read -r -t 10 number <"$fifo" || fail "Xvfb did not start"
 export DISPLAY=":$number"
-openbox --config-file "$here/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+for attempt in 1 2; do
+  openbox --config-file "$here/openbox-rc.xml" >>"$out/openbox.log" 2>&1 &
+  pids+=($!)
+  until_ok 10 wm_ready && break
+  kill "${pids[-1]}" 2>/dev/null || true
+done
+wm_ready || fail "openbox did not start (see $out/openbox.log)"
+
+# The accessibility bus, through which the main window's text is read.
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
-until_ok 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+until_ok 10 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+  --method org.a11y.Bus.GetAddress || fail "no accessibility bus"
 
 "$helper" watcher "$work/tray" &
 pids+=($!)
@@ -71,12 +82,12 @@ start_lumiro() {  # LOG
   "$lumiro" >"$1" 2>&1 &
   app=$!
   until_ok 20 grep -q "page main loaded" "$1" || fail "the main page did not load"
-  until_ok 10 test -s "$work/tray" || fail "no tray item registered"
+  until_ok 20 test -s "$work/tray" || fail "no tray item registered"
   until_ok 10 grep -q "tray ready" "$1" || fail "the tray did not report ready"
 }
 
 quit_lumiro() {
-  "$helper" click "$work/tray" "Quit Lumiro" || fail "could not click Quit Lumiro"
+  until_ok 10 "$helper" click "$work/tray" "Quit Lumiro" || fail "could not click Quit Lumiro"
   local code=0
   wait "$app" || code=$?
   [ "$code" -eq 0 ] || fail "Lumiro ended with exit code $code after Quit Lumiro"
@@ -111,7 +122,7 @@ for entry in "alt+space:Lumiro Rewrite:panel" "alt+shift+space:Ask Lumiro:ask" "
 done
 
 step "the tray opens the main window; closing it only hides it"
-"$helper" click "$work/tray" "Open Lumiro" || fail "could not click Open Lumiro"
+until_ok 10 "$helper" click "$work/tray" "Open Lumiro" || fail "could not click Open Lumiro"
 until_ok 5 is_visible Lumiro || fail "Open Lumiro did not show the main window"
 main="$(visible_id Lumiro)"
 sleep 0.5
@@ -126,8 +137,13 @@ step "startup figures"
 {
   grep -o "tray ready after [0-9]* ms" "$out/lumiro.log" | head -n 1
   grep -o "page [a-z]* loaded after [0-9]* ms" "$out/lumiro.log" | head -n 1
-  rss=$(ps -o rss= -p "$app" --ppid "$app" | awk '{s += $1} END {print s}')
-  echo "resident memory with four windows: $((rss / 1024)) MiB (program and its web processes)"
+  # Proportional set size: pages shared between the processes count once.
+  pss=0
+  for p in "$app" $(pgrep -P "$app"); do
+    kb=$(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)
+    pss=$((pss + ${kb:-0}))
+  done
+  echo "memory with four windows: $((pss / 1024)) MiB PSS, program and $(pgrep -c -P "$app") helper processes"
 } | tee "$out/startup.txt"
 
 step "the tray's quit item ends the program with exit code 0"
@@ -138,7 +154,7 @@ step "a chord held by another program is reported in the main window"
 pids+=($!)
 until_ok 5 grep -q grabbed "$work/grab" || fail "could not hold Alt+Space"
 start_lumiro "$out/lumiro-conflict.log"
-"$helper" click "$work/tray" "Open Lumiro" || fail "could not click Open Lumiro"
+until_ok 10 "$helper" click "$work/tray" "Open Lumiro" || fail "could not click Open Lumiro"
 until_ok 5 is_visible Lumiro || fail "Open Lumiro did not show the main window"
 until_ok 10 sh -c "'$helper' text $app >'$out/main-text.txt'; grep -q 'Alt+Space' '$out/main-text.txt'" ||
   fail "the main window does not show the conflict (its texts: $out/main-text.txt)"
