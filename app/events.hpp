@@ -12,46 +12,46 @@
 namespace lumiro {
 
 struct DiffSegment {
-  std::string kind;  // "same", "removed" or "added"
-  std::string text;
+  std::string kind{};  // "same", "removed" or "added"
+  std::string text{};
   bool operator==(const DiffSegment&) const = default;
 };
 
 struct RewriteEvent {
   std::uint64_t gen = 0;
-  std::string text;
+  std::string text{};
   bool done = false;
-  std::optional<std::string> error;
-  std::vector<DiffSegment> diff;
-  std::vector<std::string> flags;
-  std::optional<std::uint64_t> first_ms;
-  std::optional<std::uint64_t> total_ms;
-  std::optional<std::uint64_t> page_words;
-  std::optional<std::string> page_title;
+  std::optional<std::string> error{};
+  std::vector<DiffSegment> diff{};
+  std::vector<std::string> flags{};
+  std::optional<std::uint64_t> first_ms{};
+  std::optional<std::uint64_t> total_ms{};
+  std::optional<std::uint64_t> page_words{};
+  std::optional<std::string> page_title{};
 };
 
 struct AskEvent {
   std::uint64_t gen = 0;
-  std::string text;
+  std::string text{};
   bool done = false;
-  std::optional<std::string> error;
-  std::vector<std::string> flags;
+  std::optional<std::string> error{};
+  std::vector<std::string> flags{};
 };
 
 // "panel-open" for a fresh capture.
 struct PanelOpen {
-  std::string app;
+  std::string app{};
   bool had_selection = false;
-  std::string mode;
-  std::string pack;
+  std::string mode{};
+  std::string pack{};
   std::uint64_t words = 0;
 };
 
 struct AskOpen {
-  std::string app;
+  std::string app{};
   bool blocked = false;
   bool needs_consent = false;
-  std::string title;
+  std::string title{};
 };
 
 // Compact payload texts, keys in the order the pages document.

@@ -3,137 +3,137 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <system_error>
 
-#include <fcntl.h>
 #include <fmt/core.h>
-#include <unistd.h>
+
+#include "app/folders.hpp"
+#include "torvel-core/json/record.hpp"
 
 namespace lumiro {
 namespace {
 
-using Json = nlohmann::json;
+namespace tj = torvel::json;
 using Fail = std::unexpected<std::string>;
 
-std::string wrong(std::string_view key, std::string_view expected) {
-  return fmt::format("\"{}\" must be {}", key, expected);
-}
-
-std::expected<std::string, std::string> text(const Json& v, std::string_view key) {
-  if (!v.is_string()) return Fail(wrong(key, "a string"));
-  return v.get<std::string>();
-}
-
-std::expected<bool, std::string> flag(const Json& v, std::string_view key) {
-  if (!v.is_boolean()) return Fail(wrong(key, "true or false"));
-  return v.get<bool>();
-}
-
-std::expected<std::uint32_t, std::string> count(const Json& v, std::string_view key) {
-  // Fractions, exponent forms and negatives parse as float or signed.
-  bool ok = (v.is_number_unsigned() && v.get<std::uint64_t>() <= 0xFFFFFFFFull) ||
-            (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() >= 0 &&
-             v.get<std::int64_t>() <= 0xFFFFFFFFll);
-  if (!ok) return Fail(wrong(key, "a whole number from 0 to 4294967295"));
-  return static_cast<std::uint32_t>(v.get<std::uint64_t>());
-}
-
+using Apply = tj::Status (*)(Settings&, const tj::Value&);
 
 template <auto Field>
-std::expected<void, std::string> set_text(Settings& s, const Json& v, std::string_view key) {
-  auto r = text(v, key);
-  if (!r) return Fail(r.error());
-  s.*Field = std::move(*r);
-  return {};
-}
-
-struct FieldRule {
-  std::string_view key;
-  std::expected<void, std::string> (*apply)(Settings&, const Json&, std::string_view);
-};
-
-template <auto Field>
-std::expected<void, std::string> set_flag(Settings& s, const Json& v, std::string_view key) {
-  auto r = flag(v, key);
-  if (!r) return Fail(r.error());
-  s.*Field = *r;
-  return {};
+tj::Status set_text(Settings& s, const tj::Value& v) {
+  return tj::read_string(v, s.*Field);
 }
 
 template <auto Field>
-std::expected<void, std::string> set_count(Settings& s, const Json& v, std::string_view key) {
-  auto r = count(v, key);
-  if (!r) return Fail(r.error());
-  s.*Field = *r;
+tj::Status set_flag(Settings& s, const tj::Value& v) {
+  return tj::read_bool(v, s.*Field);
+}
+
+// Fractions and exponent forms are floats to the reader, so they fail here.
+template <auto Field>
+tj::Status set_count(Settings& s, const tj::Value& v) {
+  std::uint64_t n = 0;
+  TORVEL_TRY(tj::read_u64(v, n));
+  if (n > 0xFFFFFFFFull) return Fail(tj::value_error(v, "u32"));
+  s.*Field = static_cast<std::uint32_t>(n);
   return {};
 }
 
-std::expected<void, std::string> set_models(Settings& s, const Json& v, std::string_view key) {
-  if (!v.is_object()) return Fail(wrong(key, "an object of strings"));
+tj::Status set_models(Settings& s, const tj::Value& v) {
+  const tj::Object* object = v.as_object();
+  if (!object) return Fail(tj::type_error(v, "a map"));
   std::map<std::string, std::string> models;
-  for (const auto& [id, model] : v.items()) {
-    if (!model.is_string()) return Fail(wrong(key, "an object of strings"));
-    models[id] = model.get<std::string>();
-  }
+  for (const auto& member : *object) TORVEL_TRY(tj::read_string(member.value, models[member.key]));  // last wins
   s.models = std::move(models);
   return {};
 }
 
-std::expected<void, std::string> set_blocked(Settings& s, const Json& v, std::string_view key) {
-  if (!v.is_array()) return Fail(wrong(key, "a list of strings"));
-  std::vector<std::string> blocked;
-  for (const auto& item : v) {
-    if (!item.is_string()) return Fail(wrong(key, "a list of strings"));
-    blocked.push_back(item.get<std::string>());
-  }
+tj::Status set_blocked(Settings& s, const tj::Value& v) {
+  const tj::Array* array = v.as_array();
+  if (!array) return Fail(tj::type_error(v, "a sequence"));
+  std::vector<std::string> blocked(array->size());
+  for (std::size_t i = 0; i < array->size(); ++i) TORVEL_TRY(tj::read_string((*array)[i], blocked[i]));
   s.blocked = std::move(blocked);
   return {};
 }
 
-std::expected<void, std::string> set_paused(Settings& s, const Json& v, std::string_view key) {
-  if (!v.is_number()) return Fail(wrong(key, "a number"));
-  s.paused_until = v.get<double>();
+tj::Status set_paused(Settings& s, const tj::Value& v) {
+  if (const auto* d = std::get_if<double>(&v.data)) {
+    s.paused_until = *d;
+  } else if (const auto* i = std::get_if<std::int64_t>(&v.data)) {
+    s.paused_until = static_cast<double>(*i);
+  } else if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
+    s.paused_until = static_cast<double>(*u);
+  } else {
+    return Fail(tj::type_error(v, "f64"));
+  }
   return {};
 }
 
 // Field order: the order of the file and of the list form.
-constexpr FieldRule kFields[] = {
-    {"provider", set_text<&Settings::provider>},
-    {"models", set_models},
-    {"fast_mode", set_flag<&Settings::fast_mode>},
-    {"redact", set_flag<&Settings::redact>},
-    {"page_context", set_flag<&Settings::page_context>},
-    {"ask_consent", set_flag<&Settings::ask_consent>},
-    {"record_clipboard", set_flag<&Settings::record_clipboard>},
-    {"keep_keys", set_flag<&Settings::keep_keys>},
-    {"default_mode", set_text<&Settings::default_mode>},
-    {"default_pack", set_text<&Settings::default_pack>},
-    {"blocked", set_blocked},
-    {"clip_retention_days", set_count<&Settings::clip_retention_days>},
-    {"key_retention_hours", set_count<&Settings::key_retention_hours>},
-    {"paused_until", set_paused},
+constexpr tj::FieldSpec kFieldSpecs[] = {
+    {"provider", tj::Presence::Defaulted},         {"models", tj::Presence::Defaulted},
+    {"fast_mode", tj::Presence::Defaulted},        {"redact", tj::Presence::Defaulted},
+    {"page_context", tj::Presence::Defaulted},     {"ask_consent", tj::Presence::Defaulted},
+    {"record_clipboard", tj::Presence::Defaulted}, {"keep_keys", tj::Presence::Defaulted},
+    {"default_mode", tj::Presence::Defaulted},     {"default_pack", tj::Presence::Defaulted},
+    {"blocked", tj::Presence::Defaulted},          {"clip_retention_days", tj::Presence::Defaulted},
+    {"key_retention_hours", tj::Presence::Defaulted}, {"paused_until", tj::Presence::Defaulted},
 };
-constexpr std::size_t kFieldCount = std::size(kFields);
+constexpr Apply kApply[] = {
+    set_text<&Settings::provider>,          set_models,
+    set_flag<&Settings::fast_mode>,         set_flag<&Settings::redact>,
+    set_flag<&Settings::page_context>,      set_flag<&Settings::ask_consent>,
+    set_flag<&Settings::record_clipboard>,  set_flag<&Settings::keep_keys>,
+    set_text<&Settings::default_mode>,      set_text<&Settings::default_pack>,
+    set_blocked,                            set_count<&Settings::clip_retention_days>,
+    set_count<&Settings::key_retention_hours>, set_paused,
+};
+static_assert(std::size(kFieldSpecs) == std::size(kApply));
+
+constexpr tj::RecordSpec kRecord{"struct Settings", "struct Settings with 14 elements", kFieldSpecs};
+
+tj::Value to_value(const nlohmann::json& j) {
+  switch (j.type()) {
+    case nlohmann::json::value_t::boolean: return tj::Value{j.get<bool>()};
+    case nlohmann::json::value_t::number_integer: return tj::Value{j.get<std::int64_t>()};
+    case nlohmann::json::value_t::number_unsigned: return tj::Value{j.get<std::uint64_t>()};
+    case nlohmann::json::value_t::number_float: return tj::Value{j.get<double>()};
+    case nlohmann::json::value_t::string: return tj::Value{j.get<std::string>()};
+    case nlohmann::json::value_t::array: {
+      tj::Array items;
+      for (const auto& item : j) items.push_back(to_value(item));
+      return tj::Value{std::move(items)};
+    }
+    case nlohmann::json::value_t::object: {
+      tj::Object members;
+      for (const auto& [key, item] : j.items()) members.push_back({key, to_value(item)});
+      return tj::Value{std::move(members)};
+    }
+    default: return tj::Value{nullptr};
+  }
+}
 
 }  // namespace
 
-std::expected<Settings, std::string> settings_from_json(const Json& value) {
+std::expected<Settings, std::string> settings_from_value(const tj::Value& value) {
+  // A key given twice is refused even when the record has no such field.
+  if (const tj::Object* object = value.as_object()) {
+    std::set<std::string_view> keys;
+    for (const auto& member : *object)
+      if (!keys.insert(member.key).second) return Fail(tj::duplicate_field(member.key));
+  }
+  auto fields = tj::record_fields(value, kRecord);
+  if (!fields) return Fail(fields.error());
   Settings s;
-  if (value.is_object()) {
-    for (const auto& rule : kFields) {
-      auto it = value.find(rule.key);
-      if (it == value.end()) continue;
-      if (auto r = rule.apply(s, *it, rule.key); !r) return Fail(r.error());
-    }
-    return s;
+  for (std::size_t i = 0; i < std::size(kApply); ++i) {
+    const tj::Value* v = (*fields)[i];
+    if (!v) continue;
+    if (auto ok = kApply[i](s, *v); !ok) return Fail(fmt::format("field `{}`: {}", kFieldSpecs[i].name, ok.error()));
   }
-  if (value.is_array()) {
-    if (value.size() > kFieldCount) return Fail(fmt::format("the list holds more than {} values", kFieldCount));
-    for (std::size_t i = 0; i < value.size(); ++i)
-      if (auto r = kFields[i].apply(s, value[i], kFields[i].key); !r) return Fail(r.error());
-    return s;
-  }
-  return Fail(std::string("the settings must be an object"));
+  return s;
+}
+
+std::expected<Settings, std::string> settings_from_json(const nlohmann::json& value) {
+  return settings_from_value(to_value(value));
 }
 
 nlohmann::ordered_json settings_to_json(const Settings& s) {
@@ -166,26 +166,9 @@ std::string format_settings(const Settings& s) {
 Settings parse_settings_file(std::string_view bytes) {
   // The parser would skip a byte-order mark silently; the file's rules refuse it.
   if (bytes.starts_with("\xEF\xBB\xBF")) return default_settings();
-  bool duplicate = false;
-  std::vector<std::set<std::string>> seen;  // keys of the objects open at each depth
-  auto watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        seen.resize(static_cast<std::size_t>(depth) + 1);
-        seen[static_cast<std::size_t>(depth)].clear();
-        break;
-      case Json::parse_event_t::key:
-        // Only the top object's keys must be unique; inside "models" the last wins.
-        if (depth == 1 && !seen.empty() && !seen[0].insert(parsed.get<std::string>()).second) duplicate = true;
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  Json value = Json::parse(bytes.begin(), bytes.end(), watch, /*allow_exceptions=*/false);
-  if (value.is_discarded() || duplicate) return default_settings();
-  auto s = settings_from_json(value);
+  auto value = torvel::json::parse(bytes);
+  if (!value) return default_settings();
+  auto s = settings_from_value(*value);
   return s ? std::move(*s) : default_settings();
 }
 
@@ -198,26 +181,7 @@ Settings read_settings(const std::filesystem::path& dir) {
 }
 
 void write_settings(const std::filesystem::path& dir, const Settings& settings) {
-  const std::string bytes = format_settings(settings);
-  const auto tmp = dir / "settings.tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) return;
-  std::error_code ec;
-  std::filesystem::rename(tmp, dir / "settings.json", ec);
+  (void)replace_file(dir / "settings.json", dir / "settings.tmp", format_settings(settings));
 }
 
 }  // namespace lumiro

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "torvel-core/json/value.hpp"
+
 namespace lumiro {
 
 struct Settings {
@@ -35,8 +37,10 @@ struct Settings {
 inline Settings default_settings() { return Settings{}; }
 
 // Decodes an object (or a list of the values in field order) by the file's
-// rules: missing keys take defaults, unknown keys are dropped, a wrong type is
-// an error naming the key. Duplicate keys are the parser's business.
+// rules: missing keys take defaults, unknown keys are dropped, a field given
+// twice or a value of the wrong type is an error naming the field.
+std::expected<Settings, std::string> settings_from_value(const torvel::json::Value& value);
+// The same for a value that arrived with a page's command.
 std::expected<Settings, std::string> settings_from_json(const nlohmann::json& value);
 
 // The record as the JSON object the main window exchanges, keys in field order.

@@ -13,9 +13,9 @@ namespace lumiro {
 using WindowHandle = std::uint64_t;
 
 struct WindowInfo {
-  std::string exe;            // lower-case file name of the process image; empty when unknown
+  std::string exe{};  // lower-case file name of the process image; empty when unknown
   std::string app = "this app";  // display name derived from exe
-  std::string title;
+  std::string title{};
   WindowHandle hwnd = 0;
   std::uint32_t pid = 0;
 
@@ -23,20 +23,20 @@ struct WindowInfo {
 };
 
 struct Capture {
-  std::string text;  // exactly as obtained, not trimmed
-  WindowInfo window;
+  std::string text{};  // exactly as obtained, not trimmed
+  WindowInfo window{};
   bool had_selection = false;  // false: the whole value of the focused field
 
   bool operator==(const Capture&) const = default;
 };
 
 struct PageRecord {
-  std::string app;
-  std::string title;
-  std::string text;
-  std::optional<std::string> url;
-  std::optional<std::string> selection;
-  std::optional<std::string> focused;
+  std::string app{};
+  std::string title{};
+  std::string text{};
+  std::optional<std::string> url{};
+  std::optional<std::string> selection{};
+  std::optional<std::string> focused{};
   bool truncated = false;
 
   bool operator==(const PageRecord&) const = default;
