@@ -83,6 +83,7 @@ TEST_F(CommandsTest, KeyCommands) {
   EXPECT_EQ(read_file(dir() / "secrets-openai.bin").find("sk-proj"), std::string::npos);
   // Unknown ids are OpenRouter's.
   EXPECT_EQ(call("set_key", R"({"provider": "Mistral", "key": "or-0123456789"})"), "\u2026");
+  EXPECT_EQ(call("set_key", R"({"provider": "gemini", "key": "0123456789"})"), nullptr);
   EXPECT_EQ(call("key_status", R"({"provider": "nobody"})"), "\u2026");
   EXPECT_EQ(call("clear_key", R"({"provider": "openai"})"), nullptr);
   EXPECT_EQ(call("clear_key", R"({"provider": "openai"})"), nullptr);

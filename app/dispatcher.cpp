@@ -135,7 +135,13 @@ void Dispatcher::run(const Entry& entry, Invocation& invocation) {
     invocation.resolve(std::unexpected(args.error()));
     return;
   }
-  invocation.resolve(entry.fn(Call{entry.spec->name, invocation.window, *args}));
+  // Every call gets exactly one answer, even from a command that fails badly.
+  Outcome outcome = std::unexpected(std::string(kInternalError));
+  try {
+    outcome = entry.fn(Call{entry.spec->name, invocation.window, *args});
+  } catch (const std::exception&) {
+  }
+  invocation.resolve(std::move(outcome));
 }
 
 bool Dispatcher::invoke(Invocation& invocation) {

@@ -79,6 +79,9 @@ struct Call {
 using Outcome = Invocation::Outcome;
 using CommandFn = std::function<Outcome(const Call&)>;
 
+// The answer of a command that threw instead of returning.
+inline constexpr std::string_view kInternalError = "Something went wrong inside Lumiro. Please try again.";
+
 // The shell's argument error: names the command and the argument.
 std::string argument_error(std::string_view command, std::string_view key, std::string_view problem);
 

@@ -147,6 +147,21 @@ TEST(Dispatcher, ArgumentErrorStopsBeforeTheCommand) {
   EXPECT_EQ(ran, 0);
 }
 
+TEST(Dispatcher, AThrowingCommandStillAnswersOnce) {
+  TaskRunner runtime(1);
+  Dispatcher d(runtime);
+  d.add("cancel", [](const Call&) -> Outcome { throw std::runtime_error("bug"); });
+  int answers = 0;
+  Outcome last;
+  Invocation inv{"cancel", Json::object(), "main", [&](Outcome o) {
+                   ++answers;
+                   last = std::move(o);
+                 }};
+  ASSERT_TRUE(d.invoke(inv));
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(last, std::unexpected(std::string(kInternalError)));
+}
+
 TEST(Dispatcher, UiCommandsAnswerInsideTheCallWithTheCallerWindow) {
   TaskRunner runtime(1);
   Dispatcher d(runtime);

@@ -115,7 +115,7 @@ void FakeShell::run_on_ui_thread(std::function<void()> task) {
   wake_.notify_all();
 }
 
-bool FakeShell::on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
+bool FakeShell::on_ui_thread() const { return std::this_thread::get_id() == ui_thread_.load(); }
 
 std::expected<void, std::string> FakeShell::register_shortcut(const Chord& chord) {
   std::lock_guard lock(mutex_);

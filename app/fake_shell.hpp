@@ -3,6 +3,7 @@
 // each, in the order they happen.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -85,7 +86,7 @@ class FakeShell final : public Shell {
   std::mutex mutex_;
   Scene scene_;
   ShellHandlers handlers_;
-  std::thread::id ui_thread_;
+  std::atomic<std::thread::id> ui_thread_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
   std::optional<int> exit_code_;

@@ -2,24 +2,23 @@
 
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
-#include <fcntl.h>
 #include <fmt/core.h>
 #include <sodium.h>
-#include <unistd.h>
 
+#include "app/folders.hpp"
 #include "app/text.hpp"
 
 namespace lumiro {
 namespace {
 
-// Keys shorter than this get no characters in their hint.
+// Keys this short get no hint at all, as if none were stored.
+constexpr std::size_t kNoHintMaxChars = 11;
+// Keys shorter than this get a hint without characters: eight of them would
+// give most of the key away.
 constexpr std::size_t kHintMinChars = 24;
 constexpr std::size_t kMinKeyBytes = 10;
 constexpr std::string_view kEllipsis = "\u2026";
-
-std::string errno_text() { return std::system_category().message(errno); }
 
 }  // namespace
 
@@ -32,31 +31,7 @@ std::expected<void, std::string> KeyStore::protect_to_file(const std::filesystem
   if (!blob) return std::unexpected(blob.error());
   auto tmp = file;
   tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(errno_text());
-  std::size_t done = 0;
-  while (done < blob->size()) {
-    ssize_t n = ::write(fd, blob->data() + done, blob->size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::string error = errno_text();
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return std::unexpected(error);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::string error = errno_text();
-    ::unlink(tmp.c_str());
-    return std::unexpected(error);
-  }
-  if (::rename(tmp.c_str(), file.c_str()) != 0) {
-    std::string error = errno_text();
-    ::unlink(tmp.c_str());
-    return std::unexpected(error);
-  }
-  return {};
+  return replace_file(file, tmp, *blob);
 }
 
 std::optional<std::string> KeyStore::unprotect_file(const std::filesystem::path& file) {
@@ -76,10 +51,11 @@ std::optional<std::string> KeyStore::load_key(ProviderKind kind) {
 std::optional<std::string> KeyStore::key_hint(ProviderKind kind) {
   auto key = load_key(kind);
   if (!key) return std::nullopt;
-  std::string hint;
-  if (*utf8_length(*key) >= kHintMinChars)
+  const std::size_t chars = *utf8_length(*key);
+  std::optional<std::string> hint;
+  if (chars >= kHintMinChars)
     hint = fmt::format("{}{}{}", utf8_prefix(*key, 4), kEllipsis, utf8_suffix(*key, 4));
-  else
+  else if (chars > kNoHintMaxChars)
     hint = std::string(kEllipsis);
   sodium_memzero(key->data(), key->size());
   return hint;

@@ -33,9 +33,10 @@ class KeyStore {
   // The stored key when it decrypts to non-empty UTF-8.
   std::optional<std::string> load_key(ProviderKind kind);
 
-  // What the main window may show of the stored key: for a long key its first
-  // and last four characters around an ellipsis; for a shorter one the
-  // ellipsis alone, since eight characters would give most of it away.
+  // What the main window may show of the stored key: for a key of 24 or more
+  // characters its first and last four around an ellipsis; from 12 to 23 the
+  // ellipsis alone, since eight characters would give most of it away; none
+  // for a shorter key.
   std::optional<std::string> key_hint(ProviderKind kind);
 
   // The key for a request: the stored one; else empty for a local provider,

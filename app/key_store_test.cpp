@@ -61,7 +61,9 @@ TEST_P(KeySave, RepliesTheHint) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeySave,
     ::testing::Values(SaveCase{"NineLettersInSpaces", "  abcdefghi  ", std::nullopt, true},
-                      SaveCase{"TenLetters", "abcdefghij", "\u2026"},
+                      SaveCase{"TenLetters", "abcdefghij", std::nullopt},
+                      SaveCase{"ElevenLetters", "abcdefghijk", std::nullopt},
+                      SaveCase{"TwelveLetters", "abcdefghijkl", "\u2026"},
                       SaveCase{"TwentyThree", "abcd567890123456789wxyz", "\u2026"},
                       SaveCase{"TwentyFour", "abcd5678901234567890wxyz", "abcd\u2026wxyz"},
                       SaveCase{"Forty", "sk-or-v1-0123456789012345678901234567WXYZ", "sk-o\u2026WXYZ"},
@@ -109,7 +111,7 @@ TEST_F(KeyStoreTest, ApiKeyForRequests) {
 
   ASSERT_TRUE(keys.save_key(ProviderKind::Ollama, "local-0123456789"));
   EXPECT_EQ(keys.api_key_for("ollama"), "local-0123456789");
-  // A short key gives no characters in its hint but still serves requests.
+  // A key too short for a hint still serves requests.
   ASSERT_TRUE(keys.save_key(ProviderKind::Gemini, "abcdefghij"));
   EXPECT_EQ(keys.api_key_for("gemini"), "abcdefghij");
 }

@@ -3,12 +3,10 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <system_error>
 
-#include <fcntl.h>
 #include <fmt/core.h>
-#include <unistd.h>
 
+#include "app/folders.hpp"
 #include "torvel-core/json/record.hpp"
 
 namespace lumiro {
@@ -183,26 +181,7 @@ Settings read_settings(const std::filesystem::path& dir) {
 }
 
 void write_settings(const std::filesystem::path& dir, const Settings& settings) {
-  const std::string bytes = format_settings(settings);
-  const auto tmp = dir / "settings.tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) return;
-  std::error_code ec;
-  std::filesystem::rename(tmp, dir / "settings.json", ec);
+  (void)replace_file(dir / "settings.json", dir / "settings.tmp", format_settings(settings));
 }
 
 }  // namespace lumiro

@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"RetentionTooLarge", R"({"redact": false, "clip_retention_days": 5000000000})", kDefault},
         ReadCase{"RetentionExponent", R"({"redact": false, "key_retention_hours": 1e2})", kDefault},
         ReadCase{"PausedUntilNull", R"({"redact": false, "paused_until": null})", kDefault},
+        ReadCase{"PausedUntilOverflow", R"({"redact": false, "paused_until": 1e400})", kDefault},
         ReadCase{"BlockedHoldsNumber", R"({"redact": false, "blocked": ["a", 1]})", kDefault},
         ReadCase{"ModelsHoldsNumber", R"({"redact": false, "models": {"a": 1}})", kDefault},
         ReadCase{"SwitchAsString", R"({"redact": "false"})", kDefault},

@@ -88,6 +88,9 @@ struct ShellHandlers {
   std::function<std::expected<void, std::string>()> setup;
 };
 
+// Every operation may be called from any thread: the implementation carries
+// window operations and event sends over to the UI thread, and the queries
+// (size, pointer, monitor) wait for its answer there.
 class Shell {
  public:
   virtual ~Shell() = default;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/folders.hpp"
+#include "app/fake_shell.hpp"
 #include "app/test_support.hpp"
 
 namespace lumiro {
@@ -73,6 +74,52 @@ TEST(AppContext, BuiltOnItsOwnThread) {
   EXPECT_EQ(config->identifier, "app.lumiro.desktop");
   ASSERT_EQ(config->windows.size(), 4u);
   EXPECT_EQ(config->windows[0].label, "main");
+}
+
+}  // namespace
+}  // namespace lumiro
+
+namespace lumiro {
+namespace {
+
+class RunTrayApp : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ScopedEnv appdata{"APPDATA", dir.path().c_str()};
+  FakeShell shell;
+  FakeDesktop desktop;
+  std::unique_ptr<SodiumVault> vault = SodiumVault::with_random_key();
+  StartHooks hooks;
+};
+
+TEST_F(RunTrayApp, FailedSetupEndsWith101) {
+  hooks.setup = [](App&) -> std::expected<void, std::string> { return std::unexpected(std::string("no tray")); };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_tray_app(shell, desktop, *vault, hooks), 101);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error while running Lumiro: no tray\n");
+}
+
+TEST_F(RunTrayApp, HandsTheShellItsHandlers) {
+  std::vector<std::string> seen;
+  hooks.on_shortcut = [&](App&, const Chord& chord, ShortcutState) { seen.push_back(chord.label); };
+  hooks.setup = [&](App&) -> std::expected<void, std::string> {
+    auto handlers = shell.handlers();
+    handlers.on_shortcut({kAlt, "Space", "Alt+Space"}, ShortcutState::Pressed);
+    // Closing a window only hides it.
+    EXPECT_EQ(handlers.on_window_event("ask", WindowEvent::CloseRequested), WindowEventResult::PreventClose);
+    EXPECT_EQ(handlers.on_window_event("ask", WindowEvent::Other), WindowEventResult::Default);
+    Invocation inv{"providers", nlohmann::json::object(), "main", [&](Invocation::Outcome o) {
+                     EXPECT_TRUE(o && o->size() == 7);
+                   }};
+    EXPECT_TRUE(handlers.invoke(inv));
+    shell.exit(0);
+    return {};
+  };
+  EXPECT_EQ(run_tray_app(shell, desktop, *vault, hooks), 0);
+  EXPECT_EQ(seen, std::vector<std::string>{"Alt+Space"});
+  EXPECT_EQ(shell.log(), std::vector<std::string>{R"({"window":"ask","op":"hide"})"});
+  // Start-up never writes the settings file.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Lumiro" / "settings.json"));
 }
 
 }  // namespace

@@ -98,12 +98,21 @@ class SecretServiceStore {
   SecretServiceStore(const SecretServiceStore&) = delete;
   SecretServiceStore& operator=(const SecretServiceStore&) = delete;
 
-  std::optional<MasterKey> find_or_create() {
+  // The key; Locked when the service holds one it cannot give without a
+  // prompt; Unreachable when the service cannot keep one.
+  enum class Miss { Locked, Unreachable };
+  std::expected<MasterKey, Miss> find_or_create() {
     GError* error = nullptr;
     service_ = secret_service_get_sync(SECRET_SERVICE_NONE, cancellable_, &error);
-    if (!service_) return drop(error);
-    if (auto key = lookup()) return key;
-    return create();
+    if (!service_) {
+      drop(error);
+      return std::unexpected(Miss::Unreachable);
+    }
+    bool locked = false;
+    if (auto key = lookup(locked)) return *key;
+    if (locked) return std::unexpected(Miss::Locked);
+    if (auto key = create()) return *key;
+    return std::unexpected(Miss::Unreachable);
   }
 
  private:
@@ -126,7 +135,7 @@ class SecretServiceStore {
     return std::nullopt;
   }
 
-  std::optional<MasterKey> lookup() {
+  std::optional<MasterKey> lookup(bool& locked) {
     GError* error = nullptr;
     GHashTable* attrs = attributes();
     GList* items = secret_service_search_sync(service_, schema(), attrs, SECRET_SEARCH_LOAD_SECRETS, cancellable_, &error);
@@ -135,7 +144,10 @@ class SecretServiceStore {
     std::optional<MasterKey> key;
     for (GList* l = items; l && !key; l = l->next) {
       SecretValue* value = secret_item_get_secret(SECRET_ITEM(l->data));
-      if (!value) continue;  // locked: leave it, never prompt
+      if (!value) {  // locked: leave it, never prompt
+        locked = true;
+        continue;
+      }
       gsize len = 0;
       const gchar* text = secret_value_get(value, &len);
       MasterKey k{};
@@ -266,11 +278,16 @@ std::unique_ptr<Vault> open_user_vault(const VaultOptions& options) {
   bool file_exists = std::filesystem::exists(std::filesystem::symlink_status(options.key_file, ec));
   if (!file_exists && options.use_secret_service) {
     SecretServiceStore store(options.secret_service_timeout_ms);
-    if (auto key = store.find_or_create()) {
+    auto key = store.find_or_create();
+    if (key) {
       auto vault = std::make_unique<SodiumVault>(*key);
       sodium_memzero(key->data(), key->size());
       return vault;
     }
+    // A second key beside a locked one would orphan every saved blob: wait
+    // for the keyring to be unlocked instead.
+    if (key.error() == SecretServiceStore::Miss::Locked)
+      return std::make_unique<UnavailableVault>(std::string(kEncryptFailed));
   }
   auto key = master_key_from_file(options.key_file);
   if (!key) return std::make_unique<UnavailableVault>(std::string(kEncryptFailed));
