@@ -1,5 +1,6 @@
 #include "core/word_diff.hpp"
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -124,6 +125,59 @@ TEST(WordDiff, RandomTextsRebuildBothSidesExactly) {
         ASSERT_NE(d[i].kind, d[i - 1].kind);
       }
     }
+  }
+}
+
+// The diff as a plain table of counts computes it, cell by cell.
+Segs table_diff(std::string_view old_text, std::string_view new_text) {
+  const auto a = split_space_runs(old_text);
+  const auto b = split_space_runs(new_text);
+  std::size_t p = 0;
+  while (p < std::min(a.size(), b.size()) && a[p] == b[p]) ++p;
+  std::size_t s = 0;
+  while (s < std::min(a.size(), b.size()) - p && a[a.size() - 1 - s] == b[b.size() - 1 - s]) ++s;
+  const std::size_t f = a.size() - p - s;
+  const std::size_t g = b.size() - p - s;
+  std::vector<std::vector<std::uint32_t>> cell(f + 1, std::vector<std::uint32_t>(g + 1, 0));
+  for (std::size_t j = f; j-- > 0;) {
+    for (std::size_t k = g; k-- > 0;) {
+      cell[j][k] = a[p + j] == b[p + k] ? cell[j + 1][k + 1] + 1 : std::max(cell[j + 1][k], cell[j][k + 1]);
+    }
+  }
+  Segs out;
+  for (std::size_t i = 0; i < p; ++i) push_segment(out, K::Same, a[i]);
+  std::size_t j = 0;
+  std::size_t k = 0;
+  while (j < f && k < g) {
+    if (a[p + j] == b[p + k]) {
+      push_segment(out, K::Same, a[p + j]);
+      ++j, ++k;
+    } else if (cell[j + 1][k] >= cell[j][k + 1]) {
+      push_segment(out, K::Removed, a[p + j++]);
+    } else {
+      push_segment(out, K::Added, b[p + k++]);
+    }
+  }
+  for (; j < f; ++j) push_segment(out, K::Removed, a[p + j]);
+  for (; k < g; ++k) push_segment(out, K::Added, b[p + k]);
+  for (std::size_t i = a.size() - s; i < a.size(); ++i) push_segment(out, K::Same, a[i]);
+  return out;
+}
+
+TEST(WordDiff, SameAsTheTableOfCounts) {
+  // Few distinct words give many ties; lengths cross several 64-bit words
+  // and either side may be the longer.
+  std::mt19937 rng(7);
+  const std::vector<std::string> vocab = {"a", "b", "c", "dd", "e"};
+  auto text = [&](int words) {
+    std::string s;
+    for (int i = 0; i < words; ++i) s += (i ? (rng() % 7 == 0 ? "  " : " ") : "") + vocab[rng() % vocab.size()];
+    return s;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const std::string o = text(static_cast<int>(rng() % 150));
+    const std::string n = text(static_cast<int>(rng() % 150));
+    ASSERT_EQ(word_diff(o, n), table_diff(o, n)) << "round " << round;
   }
 }
 
