@@ -171,5 +171,33 @@ TEST_F(ClipsThroughDriver, ClearAllAndStorageFailures) {
   EXPECT_THAT(cleared.lines, Not(Contains(::testing::HasSubstr("clips-changed"))));
 }
 
+TEST_F(ClipsThroughDriver, WhatTheWatcherLeavesOut) {
+  DriverRun run = drive(R"({"invoke": "save_settings", "args": {"settings": {"keep_keys": false, "blocked": ["KeePass.exe"]}}}
+{"copy": "sk-proj-Zm9vYmFyYmF6cXV4MTIzNDU2Nzg5MGFiY2RlZmdoaWprbG1u"}
+{"wait": "clips-changed", "timeout_ms": 1200}
+{"front": {"exe": "keepass.exe", "app": "Keepass"}}
+{"copy": "a password manager's note"}
+{"wait": "clips-changed", "timeout_ms": 1200}
+{"front": {"exe": "gedit", "app": "Gedit"}}
+{"copy": "marked by its source", "formats": {"x-kde-passwordManagerHint": "secret"}}
+{"wait": "clips-changed", "timeout_ms": 1200}
+{"invoke": "pause", "args": {"hours": 1}}
+{"copy": "while paused"}
+{"wait": "clips-changed", "timeout_ms": 1200}
+{"invoke": "pause", "args": {"hours": 0}}
+{"copy_files": ["file:///home/ann/a.txt", "file:///home/ann/b%20c.txt", "file:///tmp/d"]}
+{"wait": "clips-changed"}
+{"invoke": "clips_list", "args": {"q": "", "group": "all"}}
+)");
+  ASSERT_EQ(run.answers.size(), 16u);
+  for (std::size_t i : {2u, 5u, 8u, 11u}) {
+    EXPECT_EQ(run.answers[i], R"({"error":"timed out waiting for clips-changed"})") << i;
+  }
+  nlohmann::json rows = run.answer(15)["reply"];
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["kind"], "file");
+  EXPECT_EQ(rows[0]["preview"], "/home/ann/a.txt\n/home/ann/b c.txt\n/tmp/d");
+}
+
 }  // namespace
 }  // namespace lumiro
