@@ -108,6 +108,4 @@ std::jthread start_clip_watcher(App& app, ClipStoreAccess store) {
   return thread;
 }
 
-void watch_clipboard(App& app) { make_watcher(app, clip_db()).run(std::stop_token()); }
-
 }  // namespace lumiro

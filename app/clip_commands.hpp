@@ -31,7 +31,4 @@ void register_clip_commands(Dispatcher& dispatcher, App& app, ClipStoreAccess st
 // clipboard as it is.
 std::jthread start_clip_watcher(App& app, ClipStoreAccess store = clip_db);
 
-// The watcher's thread body for the life of the process: never returns.
-void watch_clipboard(App& app);
-
 }  // namespace lumiro

@@ -1,5 +1,6 @@
 // Lumiro: start-up, or the self-test.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/core.h>
@@ -34,9 +35,15 @@ int main(int argc, char** argv) {
   auto vault = lumiro::open_user_vault({.key_file = lumiro::vault_key_file(lumiro::app_data_dir())});
   // Selection capture and warm-up plug in here as the desktop integration
   // and the assistant pipeline land.
-  lumiro::TrayApp tray(lumiro::FlowHooks{}, lumiro::watch_clipboard);
+  lumiro::TrayApp tray(lumiro::FlowHooks{});
+  std::jthread clip_watcher;
   lumiro::StartHooks hooks;
-  hooks.setup = [&tray](lumiro::App& app) { return tray.setup(app); };
+  hooks.setup = [&tray, &clip_watcher](lumiro::App& app) {
+    auto ready = tray.setup(app);
+    if (ready) clip_watcher = lumiro::start_clip_watcher(app);
+    return ready;
+  };
+  hooks.loop_ended = [&clip_watcher](lumiro::App&) { clip_watcher = {}; };
   hooks.on_shortcut = [&tray](lumiro::App& app, const lumiro::Chord& chord, lumiro::ShortcutState state) {
     tray.on_shortcut(app, chord, state);
   };

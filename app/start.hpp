@@ -31,6 +31,9 @@ std::expected<AppConfig, std::string> build_app_context();
 struct StartHooks {
   std::function<std::expected<void, std::string>(App&)> setup;
   std::function<void(App&, const Chord&, ShortcutState)> on_shortcut;
+  // Runs once the loop has ended, while the services still exist: threads
+  // that use them stop here.
+  std::function<void(App&)> loop_ended;
 };
 
 // Reads the settings from the application-data folder, builds the state and
