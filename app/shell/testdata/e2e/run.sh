@@ -161,4 +161,7 @@ until_ok 15 sh -c "'$helper' press $app Shortcuts; '$helper' text $app >'$out/ma
   fail "the main window does not show the conflict (its texts: $out/main-text.txt)"
 shot "$(visible_id Lumiro)" "$out/main-conflict.png"
 quit_lumiro
+
+step "no page met a refusal of its security policy"
+! grep -h "security policy refused" "$out"/lumiro*.log || fail "a page broke its security policy"
 echo "PASS"
