@@ -5,6 +5,7 @@
 //   helper close WINDOW        asks the window (X id) to close, as a title-bar button does
 //   helper grab KEY MODS...    holds a chord (e.g. space alt) until ended
 //   helper text PID            prints the accessible texts of the process's windows
+//   helper press PID NAME      does the first action of the first element so named
 #include <X11/Xlib.h>
 #include <atspi/atspi.h>
 #include <gio/gio.h>
@@ -199,6 +200,56 @@ void collect(AtspiAccessible* node, int depth) {
   }
 }
 
+// The first element named NAME below node that has an action.
+AtspiAccessible* find_named(AtspiAccessible* node, const std::string& name, int depth) {
+  if (!node || depth > 40) return nullptr;
+  gchar* own = atspi_accessible_get_name(node, nullptr);
+  const bool match = own && name == own;
+  g_free(own);
+  if (match) {
+    if (AtspiAction* action = atspi_accessible_get_action_iface(node)) {
+      g_object_unref(action);
+      return ATSPI_ACCESSIBLE(g_object_ref(node));
+    }
+  }
+  const gint count = atspi_accessible_get_child_count(node, nullptr);
+  for (gint i = 0; i < count && i < 500; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
+    AtspiAccessible* found = find_named(child, name, depth + 1);
+    if (child) g_object_unref(child);
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+// Calls fn for the accessible application of process pid_text.
+template <typename Fn>
+int for_app(const char* pid_text, Fn fn) {
+  if (atspi_init() == 2) return 1;
+  const guint pid = static_cast<guint>(std::strtoul(pid_text, nullptr, 10));
+  AtspiAccessible* desktop = atspi_get_desktop(0);
+  int rc = 1;
+  const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+  for (gint i = 0; i < apps; ++i) {
+    AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+    if (app && atspi_accessible_get_process_id(app, nullptr) == pid) rc = fn(app);
+    if (app) g_object_unref(app);
+  }
+  return rc;
+}
+
+int press(const char* pid_text, const char* name) {
+  return for_app(pid_text, [&](AtspiAccessible* app) {
+    AtspiAccessible* target = find_named(app, name, 0);
+    if (!target) return 1;
+    AtspiAction* action = atspi_accessible_get_action_iface(target);
+    const bool done = atspi_action_do_action(action, 0, nullptr);
+    g_object_unref(action);
+    g_object_unref(target);
+    return done ? 0 : 1;
+  });
+}
+
 int text(const char* pid_text) {
   if (atspi_init() == 2) return 1;
   const guint pid = static_cast<guint>(std::strtoul(pid_text, nullptr, 10));
@@ -222,6 +273,7 @@ int main(int argc, char** argv) {
   if (cmd == "close" && argc == 3) return close_window(argv[2]);
   if (cmd == "grab" && argc >= 3) return grab(argc, argv);
   if (cmd == "text" && argc == 3) return text(argv[2]);
+  if (cmd == "press" && argc == 4) return press(argv[2], argv[3]);
   std::fprintf(stderr, "usage: see the top of helper.cpp\n");
   return 2;
 }

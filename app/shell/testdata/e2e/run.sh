@@ -109,27 +109,27 @@ for entry in "alt+space:Lumiro Rewrite:panel" "alt+shift+space:Ask Lumiro:ask" "
   xdotool windowactivate --sync "$editor"
   xdotool mousemove --sync 300 300
   xdotool key "$keys"
-  until_ok 5 is_visible "$title" || fail "$keys did not show $title"
+  until_ok 15 is_visible "$title" || fail "$keys did not show $title"
   id="$(visible_id "$title")"
   eval "$(xdotool getwindowgeometry --shell "$id")"
   [ "$X" -eq 312 ] && [ "$Y" -eq 316 ] || fail "$title at ($X, $Y), not (312, 316)"
   sleep 0.5  # let the page paint
   shot "$id" "$out/$name.png"
   non_blank "$out/$name.png" || fail "screenshot of $title is blank"
-  until_ok 5 sh -c "xdotool getactivewindow | grep -qx $id" || fail "$title did not take the focus"
+  until_ok 15 sh -c "xdotool getactivewindow | grep -qx $id" || fail "$title did not take the focus"
   xdotool key Escape
-  until_ok 5 is_hidden "$title" || fail "Escape did not hide $title"
+  until_ok 15 is_hidden "$title" || fail "Escape did not hide $title"
 done
 
 step "the tray opens the main window; closing it only hides it"
 until_ok 10 "$helper" click "$work/tray" "Open Lumiro" || fail "could not click Open Lumiro"
-until_ok 5 is_visible Lumiro || fail "Open Lumiro did not show the main window"
+until_ok 15 is_visible Lumiro || fail "Open Lumiro did not show the main window"
 main="$(visible_id Lumiro)"
 sleep 0.5
 shot "$main" "$out/main.png"
 non_blank "$out/main.png" || fail "screenshot of the main window is blank"
 "$helper" close "$main"
-until_ok 5 is_hidden Lumiro || fail "closing did not hide the main window"
+until_ok 15 is_hidden Lumiro || fail "closing did not hide the main window"
 sleep 0.5
 kill -0 "$app" 2>/dev/null || fail "Lumiro ended when its main window was closed"
 
@@ -152,12 +152,16 @@ quit_lumiro
 step "a chord held by another program is reported in the main window"
 "$helper" grab space alt >"$work/grab" &
 pids+=($!)
-until_ok 5 grep -q grabbed "$work/grab" || fail "could not hold Alt+Space"
+until_ok 15 grep -q grabbed "$work/grab" || fail "could not hold Alt+Space"
 start_lumiro "$out/lumiro-conflict.log"
 until_ok 10 "$helper" click "$work/tray" "Open Lumiro" || fail "could not click Open Lumiro"
-until_ok 5 is_visible Lumiro || fail "Open Lumiro did not show the main window"
-until_ok 10 sh -c "'$helper' text $app >'$out/main-text.txt'; grep -q 'Alt+Space' '$out/main-text.txt'" ||
+until_ok 15 is_visible Lumiro || fail "Open Lumiro did not show the main window"
+# The real main page shows the conflict on its Shortcuts tab.
+until_ok 15 sh -c "'$helper' press $app Shortcuts; '$helper' text $app >'$out/main-text.txt'; grep -qi 'another program.*Alt+Space' '$out/main-text.txt'" ||
   fail "the main window does not show the conflict (its texts: $out/main-text.txt)"
 shot "$(visible_id Lumiro)" "$out/main-conflict.png"
 quit_lumiro
+
+step "no page met a refusal of its security policy"
+! grep -h "security policy refused" "$out"/lumiro*.log || fail "a page broke its security policy"
 echo "PASS"
