@@ -31,12 +31,14 @@ void BM_ListWithSearch(benchmark::State& state) {
   testing::TempDir folder;
   ClipStore store(folder.path() / "clips.sqlite");
   for (int i = 0; i < 2'000; ++i) store.record_clip(i % 5 == 0 ? "code" : "text", sample_text(i), "Editor");
-  const char* query = state.range(0) == 0 ? "Quarterly" : "no such words anywhere";
+  const char* queries[] = {"Quarterly", "no such words anywhere", ""};
+  const char* query = queries[state.range(0)];
   std::size_t found = 0;
   for (auto _ : state) found += store.list_clips(query, "all").size();
   benchmark::DoNotOptimize(found);
 }
-BENCHMARK(BM_ListWithSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// 0: every entry matches; 1: none does; 2: no search, the newest 300.
+BENCHMARK(BM_ListWithSearch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumiro
