@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/assistant_commands.hpp"
+#include "app/clip_commands.hpp"
 #include "app/folders.hpp"
 #include "app/windows.hpp"
 
@@ -94,6 +95,7 @@ void register_all_commands(Dispatcher& d, App& app) {
   register_settings_commands(d, app);
   register_rewrite_commands(d, app);
   register_model_commands(d, app);
+  register_clip_commands(d, app);
 }
 
 }  // namespace lumiro

@@ -1,21 +1,29 @@
-// Lumiro: start-up. The self-test plugs in here.
+// Lumiro: start-up, or the self-test.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/core.h>
 
+#include "app/clip_commands.hpp"
 #include "app/folders.hpp"
+#include "app/selftest.hpp"
 #include "app/shell/gtk_shell.hpp"
 #include "app/shell/x11_desktop.hpp"
 #include "app/start.hpp"
+#include "app/sys/x11_clipboard.hpp"
 #include "app/tray.hpp"
 #include "ui/app_context.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
-  if (lumiro::selftest_report_path(args)) {
-    fmt::print(stderr, "This build of Lumiro has no self-test yet.\n");
-    return 1;
+  if (auto report = lumiro::selftest_report_path(args)) {
+    auto vault = lumiro::open_user_vault({.key_file = lumiro::vault_key_file(lumiro::app_data_dir())});
+    lumiro::X11Clipboard clipboard;
+    std::error_code ec;
+    std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec) temp = "/tmp";
+    return lumiro::run_selftest(*report, {*vault, clipboard, lumiro::clip_db(), temp}) ? 0 : 1;
   }
   if (!lumiro::GtkShell::display_available()) {
     fmt::print(stderr, "Lumiro needs an X11 display: DISPLAY is not set or cannot be opened.\n");
@@ -25,11 +33,17 @@ int main(int argc, char** argv) {
   lumiro::GtkShell shell(context);
   lumiro::X11Desktop desktop;
   auto vault = lumiro::open_user_vault({.key_file = lumiro::vault_key_file(lumiro::app_data_dir())});
-  // Selection capture, warm-up and the clipboard watcher plug in here as
-  // the desktop integration and the assistant pipeline land.
+  // Selection capture and warm-up plug in here as the desktop integration
+  // and the assistant pipeline land.
   lumiro::TrayApp tray(lumiro::FlowHooks{});
+  std::jthread clip_watcher;
   lumiro::StartHooks hooks;
-  hooks.setup = [&tray](lumiro::App& app) { return tray.setup(app); };
+  hooks.setup = [&tray, &clip_watcher](lumiro::App& app) {
+    auto ready = tray.setup(app);
+    if (ready) clip_watcher = lumiro::start_clip_watcher(app);
+    return ready;
+  };
+  hooks.loop_ended = [&clip_watcher](lumiro::App&) { clip_watcher = {}; };
   hooks.on_shortcut = [&tray](lumiro::App& app, const lumiro::Chord& chord, lumiro::ShortcutState state) {
     tray.on_shortcut(app, chord, state);
   };

@@ -84,7 +84,9 @@ int run_tray_app(Shell& shell, Desktop& desktop, Vault& vault, const StartHooks&
     fmt::print(stderr, "{}\n", config.error());
     return 101;
   }
-  return shell.run(*config, std::move(handlers));
+  const int code = shell.run(*config, std::move(handlers));
+  if (hooks.loop_ended) hooks.loop_ended(app);
+  return code;
 }
 
 }  // namespace lumiro

@@ -33,6 +33,9 @@ struct StartHooks {
   std::function<void(App&, const Chord&, ShortcutState)> on_shortcut;
   // Where model requests go, when not to the providers themselves.
   const engine::ModelLink* models = nullptr;
+  // Runs once the loop has ended, while the services still exist: threads
+  // that use them stop here.
+  std::function<void(App&)> loop_ended;
 };
 
 // Reads the settings from the application-data folder, builds the state and

@@ -69,6 +69,15 @@
     window.webkit.messageHandlers.drag.postMessage("");
   }, true);
 
+  // What the security policy refuses is reported to the shell's log, so a
+  // page that does not work under its policy is noticed.
+  document.addEventListener("securitypolicyviolation", (e) => {
+    window.webkit.messageHandlers.policy.postMessage(JSON.stringify({
+      directive: String(e.effectiveDirective || e.violatedDirective || ""),
+      source: String(e.blockedURI || ""),
+    }));
+  });
+
   // Called by the shell for every event it sends to this page.
   function push(seq, event, payload) {
     accept({ kind: "event", seq, event, payload });

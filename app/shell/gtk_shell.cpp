@@ -63,6 +63,12 @@ struct GtkShell::Impl {
   std::thread::id ui_thread = std::this_thread::get_id();
   std::optional<TraySpec> tray_spec;
   GPtr<WebKitWebContext> web_context;
+  // Reply values are made in one context that lives as long as the shell.
+  GPtr<JSCContext> js;
+  JSCContext* reply_context(JSCValue* message) {
+    if (!js) js.reset(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
+    return js.get();
+  }
   std::vector<std::unique_ptr<View>> views;
   std::vector<ChordGrab> chords;
   bool filter_added = false;
@@ -170,11 +176,10 @@ gboolean on_ipc_message(WebKitUserContentManager* ucm, JSCValue* message, WebKit
   auto* impl = static_cast<GtkShell::Impl*>(data);
   View* v = impl->view_of(ucm);
   if (!v) return FALSE;
-  JSCContext* js = jsc_value_get_context(message);
   // The sequence number is taken when the reply is sent, so that it orders
   // the reply among the events sent to this page.
-  auto finish = [impl, label = v->label, reply = webkit_script_message_reply_ref(reply),
-                 js = GPtr<JSCContext>(JSC_CONTEXT(g_object_ref(js)))](
+  impl->reply_context(message);
+  auto finish = [impl, label = v->label, reply = webkit_script_message_reply_ref(reply)](
                     std::expected<std::string, std::string> result) mutable {
     View* view = impl->view(label);
     nlohmann::json out;
@@ -185,7 +190,7 @@ gboolean on_ipc_message(WebKitUserContentManager* ucm, JSCValue* message, WebKit
     } else {
       out["err"] = result.error();
     }
-    send_reply(reply, js.get(), out.dump());
+    send_reply(reply, impl->js.get(), out.dump());
     webkit_script_message_reply_unref(reply);
     reply = nullptr;
   };
@@ -244,20 +249,52 @@ gboolean on_ipc_message(WebKitUserContentManager* ucm, JSCValue* message, WebKit
   return TRUE;
 }
 
+// A notice from a page needs no answer but settles its promise with null.
+View* notice(GtkShell::Impl* impl, WebKitUserContentManager* ucm, JSCValue* message,
+             WebKitScriptMessageReply* reply) {
+  JSCValue* none = jsc_value_new_null(impl->reply_context(message));
+  webkit_script_message_reply_return_value(reply, none);
+  g_object_unref(none);
+  return impl->view_of(ucm);
+}
+
 // The page asks to be dragged by its head bar (the bridge decides where).
 gboolean on_drag_message(WebKitUserContentManager* ucm, JSCValue* message, WebKitScriptMessageReply* reply,
                          gpointer data) {
   auto* impl = static_cast<GtkShell::Impl*>(data);
-  View* v = impl->view_of(ucm);
-  JSCValue* none = jsc_value_new_null(jsc_value_get_context(message));
-  webkit_script_message_reply_return_value(reply, none);
-  g_object_unref(none);
+  View* v = notice(impl, ucm, message, reply);
   if (!v || !gtk_widget_get_visible(v->window)) return TRUE;
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(v->window));
   gint x = 0, y = 0;
   GdkModifierType mask{};
   gdk_window_get_device_position(gdk_get_default_root_window(), gdk_seat_get_pointer(seat), &x, &y, &mask);
   if (mask & GDK_BUTTON1_MASK) gtk_window_begin_move_drag(GTK_WINDOW(v->window), 1, x, y, GDK_CURRENT_TIME);
+  return TRUE;
+}
+
+// The page reports what its security policy refused: the directive and the
+// kind of source ("inline", "eval" or an address).
+gboolean on_policy_message(WebKitUserContentManager* ucm, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto* impl = static_cast<GtkShell::Impl*>(data);
+  View* v = notice(impl, ucm, message, reply);
+  char* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
+  auto report = nlohmann::json::parse(text ? text : "", nullptr, false);
+  g_free(text);
+  if (!v || !report.is_object()) return TRUE;
+  auto field = [&](const char* key) {
+    std::string value = report.contains(key) && report[key].is_string() ? report[key].get<std::string>() : "";
+    if (value.size() > 80) value.resize(80);  // a log line, not a page's contents
+    for (char& c : value) {
+      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
+    return value;
+  };
+  // Of an address only its scheme: the rest may come from the user's text.
+  std::string source = field("source");
+  if (auto colon = source.find(':'); colon != std::string::npos) source = source.substr(0, colon) + " address";
+  g_warning("page %s: the security policy refused %s (%s)", v->label.c_str(), source.c_str(),
+            field("directive").c_str());
   return TRUE;
 }
 
@@ -413,12 +450,20 @@ void GtkShell::Impl::create_windows(const AppConfig& config) {
     webkit_user_script_unref(script);
     webkit_user_content_manager_register_script_message_handler_with_reply(v->content, "ipc", nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(v->content, "drag", nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(v->content, "policy", nullptr);
     g_signal_connect(v->content, "script-message-with-reply-received::ipc", G_CALLBACK(on_ipc_message),
                      this);
     g_signal_connect(v->content, "script-message-with-reply-received::drag", G_CALLBACK(on_drag_message),
                      this);
-    v->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", wc, "user-content-manager",
-                                          v->content, nullptr));
+    g_signal_connect(v->content, "script-message-with-reply-received::policy", G_CALLBACK(on_policy_message),
+                     this);
+    // All four views share the first one's web process: a process per view
+    // would cost about 100 MB each for four small pages.
+    WebKitWebView* first = views.empty() ? nullptr : views.front()->web;
+    v->web = first ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first,
+                                                  "user-content-manager", v->content, nullptr))
+                   : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", wc, "user-content-manager",
+                                                  v->content, nullptr));
     g_object_unref(v->content);  // the view holds it
     WebKitSettings* settings = webkit_web_view_get_settings(v->web);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -469,6 +514,7 @@ void GtkShell::Impl::create_windows(const AppConfig& config) {
     g_signal_connect(v->window, "delete-event", G_CALLBACK(on_delete), v.get());
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(v->web));
     gtk_widget_show(GTK_WIDGET(v->web));
+    gtk_widget_realize(v->window);  // the window exists, unmapped, from the start
     const std::string uri = std::string(kOrigin) + "/" + def.page;
     webkit_web_view_load_uri(v->web, uri.c_str());
     views.push_back(std::move(v));
@@ -683,7 +729,8 @@ std::expected<void, std::string> GtkShell::create_tray(TraySpec spec) {
   g_object_ref_sink(m);
   impl_->tray_menu = m;
 
-  // The indicator takes its image from a file: a private folder of our own.
+  // The indicator takes its image from a file, named by its full path (the
+  // fallback status icon crashed on an icon theme path of our own).
   std::string icon_name = "application-x-executable";
   if (spec.with_image && impl_->ctx.default_icon) {
     if (char* dir = g_dir_make_tmp("lumiro-tray-XXXXXX", nullptr)) {
@@ -692,13 +739,12 @@ std::expected<void, std::string> GtkShell::create_tray(TraySpec spec) {
       const std::string file = impl_->tray_dir + "/lumiro-tray.png";
       const std::string& png = *impl_->ctx.default_icon;
       if (g_file_set_contents(file.c_str(), png.data(), static_cast<gssize>(png.size()), nullptr)) {
-        icon_name = "lumiro-tray";
+        icon_name = file;
       }
     }
   }
   impl_->tray = app_indicator_new(spec.id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (!impl_->tray) return std::unexpected(std::string("could not create the tray icon"));
-  if (!impl_->tray_dir.empty()) app_indicator_set_icon_theme_path(impl_->tray, impl_->tray_dir.c_str());
   app_indicator_set_title(impl_->tray, spec.tooltip.c_str());
   app_indicator_set_menu(impl_->tray, GTK_MENU(m));
   app_indicator_set_status(impl_->tray, APP_INDICATOR_STATUS_ACTIVE);

@@ -126,4 +126,6 @@ WindowInfo X11Desktop::foreground_window() {
 
 std::uint32_t X11Desktop::own_pid() { return static_cast<std::uint32_t>(::getpid()); }
 
+void X11Desktop::paste_into_window(WindowHandle, std::string text, bool) { clipboard_.write_clipboard_text(text); }
+
 }  // namespace lumiro

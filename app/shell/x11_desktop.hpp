@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/sys/desktop.hpp"
+#include "app/sys/x11_clipboard.hpp"
 
 namespace lumiro {
 
@@ -11,6 +12,13 @@ class X11Desktop final : public Desktop {
   // Any thread: every query opens a display connection of its own.
   WindowInfo foreground_window() override;
   std::uint32_t own_pid() override;
+  Clipboard& clipboard() override { return clipboard_; }
+  // Until paste-back lands, the text is put on the clipboard for the user
+  // to paste by hand.
+  void paste_into_window(WindowHandle hwnd, std::string text, bool select_all) override;
+
+ private:
+  X11Clipboard clipboard_;
 };
 
 // The application name shown for an executable file name: ".exe" endings

@@ -90,7 +90,8 @@ class ClipStore {
   bool in_memory_ = false;
 };
 
-// The process-wide history in `folder`/clips.sqlite, opened on first use.
+// The process-wide history in `folder`/clips.sqlite, opened on first use;
+// later calls get the same store whatever folder they name.
 ClipStore& shared_clip_store(const std::filesystem::path& folder);
 
 }  // namespace lumiro

@@ -135,7 +135,7 @@ TEST_F(AssistantDriverTest, CancelSilencesTheRunningRewrite) {
   ASSERT_EQ(done.size(), 1u);
   EXPECT_EQ(done[0]["gen"], 3);
   EXPECT_EQ(done[0]["text"], "Second.");
-  EXPECT_EQ(lines.back(), (Json{{"error", "no final rewrite event in time"}}));
+  EXPECT_EQ(lines.back(), (Json{{"error", "timed out waiting for rewrite"}}));
 }
 
 TEST_F(AssistantDriverTest, ModelCommandsAndHints) {
