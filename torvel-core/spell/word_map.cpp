@@ -1,5 +1,7 @@
 #include "torvel-core/spell/word_map.hpp"
 
+#include <algorithm>
+
 #include "torvel-core/lexing/chars.hpp"
 #include "torvel-core/lexing/fatal.hpp"
 
@@ -70,8 +72,13 @@ void WordMap::insert(WordMapEntry entry) {
 }
 
 void WordMap::reserve(std::size_t n) {
-  entries_.reserve(entries_.size() + n);
-  by_id_.reserve(by_id_.size() + n);
+  // Builders may reserve once per entry: growing by doubling keeps that linear.
+  const std::size_t want = entries_.size() + n;
+  if (want <= entries_.capacity()) return;
+  const std::size_t target = std::max(want, entries_.capacity() * 2);
+  entries_.reserve(target);
+  by_id_.reserve(target);
+  canonical_index_.reserve(target);
 }
 
 const std::vector<std::uint32_t>* WordMap::canonical_list(CharSlice word) const {
