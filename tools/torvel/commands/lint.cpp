@@ -4,7 +4,6 @@
 
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <variant>
 
 #include "core/grammar_front.hpp"
 #include "tools/torvel/command.hpp"
@@ -17,12 +16,16 @@ namespace {
 
 nlohmann::ordered_json suggestion_json(const Suggestion& s) {
   nlohmann::ordered_json j;
-  if (const auto* r = std::get_if<ReplaceWith>(&s)) {
-    j["replace_with"] = encode_utf8(r->chars);
-  } else if (const auto* i = std::get_if<InsertAfter>(&s)) {
-    j["insert_after"] = encode_utf8(i->chars);
-  } else {
-    j["remove"] = true;
+  switch (s.kind) {
+    case SuggestionKind::ReplaceWith:
+      j["replace_with"] = encode_utf8(s.chars);
+      break;
+    case SuggestionKind::InsertAfter:
+      j["insert_after"] = encode_utf8(s.chars);
+      break;
+    case SuggestionKind::Remove:
+      j["remove"] = true;
+      break;
   }
   return j;
 }
