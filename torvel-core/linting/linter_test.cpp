@@ -105,3 +105,24 @@ TEST(LintChunks, RunsEveryChunkInOrder) {
 
 }  // namespace
 }  // namespace torvel
+
+namespace torvel {
+namespace {
+
+class NeitherRule final : public ExprLinter {
+ public:
+  const Expr& expr() const override { return step_; }
+  std::string description() const override { return "neither"; }
+
+ private:
+  Step step_{[](const Token&, CharSlice) { return true; }};
+};
+
+TEST(ExprLinterDeath, RuleImplementingNeitherOperationStops) {
+  const Document d = document_from_str("a");
+  NeitherRule rule;
+  EXPECT_DEATH(pattern_lint_loop(rule, d.tokens, d.chars(), MatchCall::InContext), "neither match operation");
+}
+
+}  // namespace
+}  // namespace torvel
