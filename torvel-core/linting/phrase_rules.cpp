@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "torvel-core/expr/fixed_phrase.hpp"
 #include "torvel-core/expr/word_matcher.hpp"
 #include "torvel-core/lexing/chars.hpp"
@@ -65,6 +67,44 @@ LongestAlternative lexed_phrase_pattern(std::span<const LexedPhrases> multi) {
     }
   }
   return LongestAlternative(std::move(phrases));
+}
+
+std::vector<Lint> MapPhraseLinter::lint(const Document& document) {
+  std::vector<Lint> lints;
+  ChunkIter chunks(document.tokens);
+  while (auto chunk = chunks.next()) {
+    ExprMatches walk(*pattern_, *chunk, document.chars());
+    while (auto m = walk.next()) {
+      auto finding = map_phrase_finding(phrases_, chunk->subspan(m->start, m->size()), document.chars());
+      if (!finding) continue;
+      lints.push_back(Lint{finding->span, kind_, std::move(finding->suggestions), message_, phrase_rule_priority});
+    }
+  }
+  return lints;
+}
+
+MapPhraseLinter closed_compound_linter_from_exprs(std::vector<ExprBox> variants, std::string_view compound) {
+  return MapPhraseLinter(fmt::format(fmt::runtime(closed_compound_description), compound),
+                         {std::string(compound)}, fmt::format(fmt::runtime(closed_compound_message), compound),
+                         std::make_unique<LongestAlternative>(std::move(variants)), LintKind::Miscellaneous);
+}
+
+std::optional<Lint> PhraseCorrectionLinter::lint_for_match(std::span<const Token> matched, CharSlice source) const {
+  auto finding = phrase_correction_finding(single_, multi_, matched, source);
+  if (!finding) return std::nullopt;
+  return Lint{finding->span, kind_, std::move(finding->suggestions), message_, phrase_rule_priority};
+}
+
+PhraseCorrectionLinter phrase_linter_from_phrases(std::span<const PhrasePair> entries, std::string message,
+                                                  std::string description, std::optional<LintKind> kind) {
+  return PhraseCorrectionLinter(std::move(description), phrase_pattern(entries), std::move(message), entries, {},
+                                kind.value_or(LintKind::Miscellaneous));
+}
+
+PhraseCorrectionLinter phrase_linter_from_lexed_phrases(std::span<const LexedPhrases> entries, std::string message,
+                                                        std::string description, std::optional<LintKind> kind) {
+  return PhraseCorrectionLinter(std::move(description), lexed_phrase_pattern(entries), std::move(message), {},
+                                entries, kind.value_or(LintKind::Miscellaneous));
 }
 
 }  // namespace torvel
