@@ -42,7 +42,7 @@ Suggestion replace_with_match_case(std::u32string templ, std::u32string_view mat
   MatchCaseChars stream(templ, matched);
   CharString buffer;
   while (auto c = stream.next()) buffer.push_back(*c);
-  return Suggestion::replace_with(std::u32string(buffer.view()));
+  return ReplaceWith{std::u32string(buffer.view())};
 }
 
 Suggestion replace_with_match_case_str(std::string_view templ, std::u32string_view matched) {

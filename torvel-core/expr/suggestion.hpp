@@ -6,26 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "torvel-core/lexing/char_string.hpp"
+#include "torvel-core/linting/lint.hpp"
 
 namespace torvel {
 
-// The tags are fixed: ReplaceWith 0, InsertAfter 1, Remove 2.
-enum class SuggestionKind : std::uint8_t { ReplaceWith = 0, InsertAfter = 1, Remove = 2 };
-
-// One fix; the span it applies to is the span of the lint that carries it.
-struct Suggestion {
-  SuggestionKind kind = SuggestionKind::Remove;
-  std::u32string chars;  // empty for Remove
-
-  static Suggestion replace_with(std::u32string chars) { return {SuggestionKind::ReplaceWith, std::move(chars)}; }
-  static Suggestion insert_after(std::u32string chars) { return {SuggestionKind::InsertAfter, std::move(chars)}; }
-  static Suggestion remove() { return {}; }
-  friend bool operator==(const Suggestion&, const Suggestion&) = default;
-};
+// Suggestion (ReplaceWith, InsertAfter, Remove) is the lint record's; a fix
+// applies to the span of the lint that carries it.
 
 enum class CaseTarget : std::uint8_t { Lower, Upper };
 

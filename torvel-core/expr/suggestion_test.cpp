@@ -9,8 +9,8 @@ namespace {
 
 std::string replaced(std::string_view templ, std::string_view matched) {
   const Suggestion s = replace_with_match_case_str(templ, decode_utf8(matched));
-  EXPECT_EQ(s.kind, SuggestionKind::ReplaceWith);
-  return encode_utf8(s.chars);
+  EXPECT_TRUE(std::holds_alternative<ReplaceWith>(s));
+  return encode_utf8(std::get<ReplaceWith>(s).chars);
 }
 
 TEST(MatchCase, CopiesTheMatchedLetterCase) {
@@ -70,8 +70,8 @@ TEST(MatchCase, StreamEndsAfterTheLastMappedCharacter) {
 TEST(MatchCase, EachCandidateInOrder) {
   const auto out = replace_each_with_match_case({U"await", U"wait for"}, U"Await for");
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0].chars, U"Await");
-  EXPECT_EQ(out[1].chars, U"Wait for");
+  EXPECT_EQ(out[0], Suggestion(ReplaceWith{U"Await"}));
+  EXPECT_EQ(out[1], Suggestion(ReplaceWith{U"Wait for"}));
 }
 
 }  // namespace

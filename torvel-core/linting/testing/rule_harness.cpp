@@ -115,4 +115,55 @@ std::optional<std::string> match_at(const Expr& expr, const Document& document, 
   return text_of(*m, document.tokens, document.chars());
 }
 
+std::ostream& operator<<(std::ostream& out, const LintView& lint) {
+  out << "{\"" << lint.text << "\", \"" << lint.message << "\", [";
+  for (std::size_t i = 0; i < lint.suggestions.size(); ++i) out << (i ? ", \"" : "\"") << lint.suggestions[i] << '"';
+  return out << "], " << lint_kind_name(lint.kind) << ", " << int(lint.priority) << '}';
+}
+
+LintView lint_view(const Lint& lint, const Document& document) {
+  LintView view{span_content_string(lint.span, document.chars()), lint.message, {}, lint.lint_kind, lint.priority};
+  for (const Suggestion& s : lint.suggestions) {
+    if (const auto* r = std::get_if<ReplaceWith>(&s)) {
+      view.suggestions.push_back(encode_utf8(r->chars));
+    } else if (const auto* a = std::get_if<InsertAfter>(&s)) {
+      view.suggestions.push_back("+" + encode_utf8(a->chars));
+    } else {
+      view.suggestions.push_back("-");
+    }
+  }
+  return view;
+}
+
+std::vector<LintView> lint_views(const std::vector<Lint>& lints, const Document& document) {
+  std::vector<LintView> out;
+  out.reserve(lints.size());
+  for (const Lint& l : lints) out.push_back(lint_view(l, document));
+  return out;
+}
+
+std::vector<LintView> run_rule(const ExprLinter& rule, const Document& document, MatchCall call) {
+  std::vector<Lint> lints;
+  ChunkIter chunks(document.tokens);
+  while (auto chunk = chunks.next()) {
+    for (Lint& l : pattern_lint_loop(rule, *chunk, document.chars(), call)) lints.push_back(std::move(l));
+  }
+  return lint_views(lints, document);
+}
+
+std::vector<LintView> run_rule(Linter& rule, const Document& document) {
+  return lint_views(rule.lint(document), document);
+}
+
+std::vector<LintView> run_rule(LintGroup& group, std::string_view name, const Document& document) {
+  LintGroupSwitches saved = group.config();
+  group.set_all_rules_state(SwitchState::Off);
+  config_set(group.config(), name, true);
+  LintsByRule result = group.run(document);
+  group.set_config(std::move(saved));
+  const auto found = result.find(name);
+  if (found == result.end()) return {};
+  return lint_views(found->second, document);
+}
+
 }  // namespace torvel::testing

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 
 #include "torvel-core/document.hpp"
 #include "torvel-core/expr/expr.hpp"
+#include "torvel-core/linting/lint_group/lint_group.hpp"
+#include "torvel-core/linting/linter.hpp"
 #include "torvel-core/spell/dictionary.hpp"
 #include "torvel-core/spell/word_metadata.hpp"
 
@@ -63,5 +66,28 @@ std::vector<std::string> matched_texts_by_chunk(const Expr& expr, const Document
 
 // The text of a match at the cursor, or nothing.
 std::optional<std::string> match_at(const Expr& expr, const Document& document, std::size_t cursor);
+
+// A lint as rule tables compare it. Suggestions are written as their text
+// for a replacement, "+text" for an insertion after, "-" for a removal.
+struct LintView {
+  std::string text;  // the covered characters
+  std::string message;
+  std::vector<std::string> suggestions;
+  LintKind kind = LintKind::Miscellaneous;
+  std::uint8_t priority = default_priority;
+  friend bool operator==(const LintView&, const LintView&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const LintView& lint);
+LintView lint_view(const Lint& lint, const Document& document);
+std::vector<LintView> lint_views(const std::vector<Lint>& lints, const Document& document);
+
+// One pattern rule over the document chunk by chunk, as the group runs it
+// (with the tokens around each match), or without context.
+std::vector<LintView> run_rule(const ExprLinter& rule, const Document& document,
+                               MatchCall call = MatchCall::InContext);
+// One whole-document rule.
+std::vector<LintView> run_rule(Linter& rule, const Document& document);
+// The lints of the named rule of a group, with every other rule off.
+std::vector<LintView> run_rule(LintGroup& group, std::string_view name, const Document& document);
 
 }  // namespace torvel::testing
