@@ -38,7 +38,7 @@ TEST(FlagsFromLints, SixteenKindsPass) {
 
 TEST(GrammarDocument, KnownWordsGetTaggedMetadata) {
   const torvel::Document d = grammar_document("The cat qzxvbw.\n\nDogs run");
-  auto metadata_of = [&](std::u32string_view word) -> const std::optional<torvel::DictWordMetadata>* {
+  auto metadata_of = [&](std::u32string_view word) -> const torvel::HeapOptional<torvel::DictWordMetadata>* {
     for (const torvel::Token& t : d.tokens)
       if (t.is<torvel::Word>() && d.get_span_content(t.span) == word) return &t.as<torvel::Word>()->metadata;
     return nullptr;
@@ -50,7 +50,7 @@ TEST(GrammarDocument, KnownWordsGetTaggedMetadata) {
   EXPECT_EQ(cat->np_member, true);
   EXPECT_FALSE(metadata_of(U"qzxvbw")->has_value()) << "an unknown word keeps no metadata";
   ASSERT_TRUE(metadata_of(U"run")->has_value());
-  EXPECT_TRUE(metadata_of(U"run")->value().pos_tag.has_value());
+  EXPECT_TRUE((*metadata_of(U"run"))->pos_tag.has_value());
 }
 
 TEST(GrammarFlags, EmptyAndRepeatedTexts) {

@@ -3,6 +3,7 @@
 #include "torvel-core/expr/builders.hpp"
 #include "torvel-core/expr/predicates.hpp"
 #include "torvel-core/expr/steps.hpp"
+#include "torvel-core/spell/indefinite_article.hpp"
 
 namespace torvel {
 
@@ -133,6 +134,11 @@ std::string token_texts_join(std::span<const Token> matched,
                              CharSlice source) {
   if (!context) return token_text_pieces(matched, source);
   return dimmed_context(context->first, matched, context->second, source);
+}
+
+bool an_fits_next(std::optional<std::span<const Token>> after, CharSlice source, DialectFlags dialect) {
+  if (!after || after->size() < 2 || !(*after)[0].is_whitespace()) return false;
+  return indefinite_article_for(span_content((*after)[1], source), dialect) == IndefiniteArticle::An;
 }
 
 }  // namespace torvel

@@ -62,4 +62,8 @@ std::string token_texts_join(std::span<const Token> matched,
                              std::optional<std::pair<std::span<const Token>, std::span<const Token>>> context,
                              CharSlice source);
 
+// True when the word after a match, past one whitespace token, takes "an"
+// ("gotta apple" -> "got an apple").
+bool an_fits_next(std::optional<std::span<const Token>> after, CharSlice source, DialectFlags dialect);
+
 }  // namespace torvel

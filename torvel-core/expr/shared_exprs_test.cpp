@@ -87,5 +87,23 @@ TEST(SharedExprs, TokenTextsJoin) {
             "\x1b[2ma \x1b[0mb\x1b[2m c\x1b[0m");
 }
 
+TEST(SharedExprs, AnFitsNext) {
+  const Document doc = test_document("gotta apple, gotta pear,gotta\nhour gotta");
+  const std::span<const Token> tokens(doc.tokens);
+  const DialectFlags american{dialect::AMERICAN};
+  struct Case {
+    std::size_t from;
+    bool want;
+  };
+  // Token indices: 0 gotta, 1 " ", 2 apple, 3 ",", 4 " ", 5 gotta, 6 " ", 7 pear, 8 ",", 9 gotta, 10 "\n",
+  // 11 hour, 12 " ", 13 gotta.
+  for (Case c : {Case{1, true}, Case{6, false}, Case{8, false}, Case{10, true}, Case{14, false}}) {
+    SCOPED_TRACE(c.from);
+    EXPECT_EQ(an_fits_next(tokens.subspan(std::min(c.from, tokens.size())), doc.chars(), american), c.want);
+  }
+  EXPECT_FALSE(an_fits_next(std::nullopt, doc.chars(), american));
+  EXPECT_FALSE(an_fits_next(tokens.subspan(12, 1), doc.chars(), american));  // whitespace alone
+}
+
 }  // namespace
 }  // namespace torvel

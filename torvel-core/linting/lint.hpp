@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-#include "torvel-core/expr/suggestion.hpp"
 #include "torvel-core/lexing/span.hpp"
 
 namespace torvel {
@@ -42,6 +42,19 @@ inline constexpr std::size_t lint_kind_count = 21;
 std::string_view lint_kind_name(LintKind kind);
 // Exact, case-sensitive match of one of the 21 names.
 std::optional<LintKind> lint_kind_from_name(std::string_view name);
+
+struct ReplaceWith {
+  std::u32string chars;
+  friend bool operator==(const ReplaceWith&, const ReplaceWith&) = default;
+};
+struct InsertAfter {
+  std::u32string chars;
+  friend bool operator==(const InsertAfter&, const InsertAfter&) = default;
+};
+struct Remove {
+  friend bool operator==(Remove, Remove) = default;
+};
+using Suggestion = std::variant<ReplaceWith, InsertAfter, Remove>;
 
 inline constexpr std::uint8_t default_priority = 127;
 

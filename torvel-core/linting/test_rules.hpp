@@ -24,7 +24,7 @@ class WordRule final : public ExprLinter {
   const Expr& expr() const override { return step_; }
   std::optional<Lint> lint_for_match(std::span<const Token> matched, CharSlice) const override {
     ++*calls;
-    return Lint{matched.front().span, kind_, {Suggestion::replace_with(U"x")}, "word found", default_priority};
+    return Lint{matched.front().span, kind_, {ReplaceWith{U"x"}}, "word found", default_priority};
   }
   std::string description() const override { return "Flags one word."; }
   std::shared_ptr<int> calls;

@@ -16,16 +16,12 @@ namespace {
 
 nlohmann::ordered_json suggestion_json(const Suggestion& s) {
   nlohmann::ordered_json j;
-  switch (s.kind) {
-    case SuggestionKind::ReplaceWith:
-      j["replace_with"] = encode_utf8(s.chars);
-      break;
-    case SuggestionKind::InsertAfter:
-      j["insert_after"] = encode_utf8(s.chars);
-      break;
-    case SuggestionKind::Remove:
-      j["remove"] = true;
-      break;
+  if (const auto* r = std::get_if<ReplaceWith>(&s)) {
+    j["replace_with"] = encode_utf8(r->chars);
+  } else if (const auto* a = std::get_if<InsertAfter>(&s)) {
+    j["insert_after"] = encode_utf8(a->chars);
+  } else {
+    j["remove"] = true;
   }
   return j;
 }
