@@ -89,7 +89,13 @@ start_lumiro() {  # LOG
 }
 
 quit_lumiro() {
-  until_ok 10 "$helper" click "$work/tray" "Quit Lumiro" || fail "could not click Quit Lumiro"
+  # The click's own reply may be lost when the program ends at once.
+  for _ in $(seq 20); do
+    "$helper" click "$work/tray" "Quit Lumiro" >/dev/null 2>&1 && break
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.5
+  done
+  until_ok 15 sh -c "! kill -0 $app" || fail "Lumiro did not end after Quit Lumiro"
   local code=0
   wait "$app" || code=$?
   [ "$code" -eq 0 ] || fail "Lumiro ended with exit code $code after Quit Lumiro"
