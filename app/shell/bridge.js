@@ -66,6 +66,9 @@
     if (e.button !== 0 || !(e.target instanceof Element)) return;
     if (!e.target.closest(".head")) return;
     if (e.target.closest("button, select, input, textarea, a, label, [contenteditable]")) return;
+    // The window manager takes the button's release, so the page must not
+    // start a selection that would wait for it.
+    e.preventDefault();
     window.webkit.messageHandlers.drag.postMessage("");
   }, true);
 

@@ -377,12 +377,15 @@ GdkFilterReturn key_filter(GdkXEvent* xevent, GdkEvent*, gpointer data) {
   auto* impl = static_cast<GtkShell::Impl*>(data);
   auto* ev = static_cast<XEvent*>(xevent);
   if (ev->type != KeyPress && ev->type != KeyRelease) return GDK_FILTER_CONTINUE;
+  if (ev->xkey.window != gdk_x11_get_default_root_xwindow()) return GDK_FILTER_CONTINUE;
   const unsigned relevant = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
+  const bool press = ev->type == KeyPress;
   for (ChordGrab& c : impl->chords) {
-    if (ev->xkey.keycode != c.keycode || (ev->xkey.state & relevant) != c.x_mods) continue;
-    if (ev->xkey.window != gdk_x11_get_default_root_xwindow()) continue;
+    if (ev->xkey.keycode != c.keycode) continue;
+    // A press matches its modifiers exactly; the release of a pressed chord
+    // comes with whatever modifiers are still held (often none).
+    if (press ? (ev->xkey.state & relevant) != c.x_mods : !c.down) continue;
     impl->last_key_time = ev->xkey.time;
-    const bool press = ev->type == KeyPress;
     // Held keys repeat their presses; a chord counts once until released.
     if (press && c.down) return GDK_FILTER_REMOVE;
     c.down = press;

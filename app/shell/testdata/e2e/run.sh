@@ -39,6 +39,8 @@ shot() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
 }
+# painted WINDOW FILE: a screenshot of the window that is not one flat colour.
+painted() { shot "$1" "$2" && non_blank "$2"; }
 
 # GTK and WebKit keep their one-time allocations to the end of the process.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
@@ -87,7 +89,13 @@ start_lumiro() {  # LOG
 }
 
 quit_lumiro() {
-  until_ok 10 "$helper" click "$work/tray" "Quit Lumiro" || fail "could not click Quit Lumiro"
+  # The click's own reply may be lost when the program ends at once.
+  for _ in $(seq 20); do
+    "$helper" click "$work/tray" "Quit Lumiro" >/dev/null 2>&1 && break
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.5
+  done
+  until_ok 15 sh -c "! kill -0 $app" || fail "Lumiro did not end after Quit Lumiro"
   local code=0
   wait "$app" || code=$?
   [ "$code" -eq 0 ] || fail "Lumiro ended with exit code $code after Quit Lumiro"
@@ -113,21 +121,37 @@ for entry in "alt+space:Lumiro Rewrite:panel" "alt+shift+space:Ask Lumiro:ask" "
   id="$(visible_id "$title")"
   eval "$(xdotool getwindowgeometry --shell "$id")"
   [ "$X" -eq 312 ] && [ "$Y" -eq 316 ] || fail "$title at ($X, $Y), not (312, 316)"
-  sleep 0.5  # let the page paint
-  shot "$id" "$out/$name.png"
-  non_blank "$out/$name.png" || fail "screenshot of $title is blank"
+  until_ok 10 painted "$id" "$out/$name.png" || fail "screenshot of $title is blank"
   until_ok 15 sh -c "xdotool getactivewindow | grep -qx $id" || fail "$title did not take the focus"
   xdotool key Escape
   until_ok 15 is_hidden "$title" || fail "Escape did not hide $title"
 done
 
+step "a floating window is dragged by its head"
+xdotool windowactivate --sync "$editor"
+xdotool mousemove --sync 300 300
+xdotool key alt+space
+until_ok 15 is_visible "Lumiro Rewrite" || fail "alt+space did not show the panel"
+panel="$(visible_id "Lumiro Rewrite")"
+sleep 0.5
+xdotool mousemove --sync 540 336 mousedown 1
+sleep 0.5  # the page asks the shell to start the move
+for step in 1 2 3 4 5; do xdotool mousemove --sync $((540 + step * 30)) $((336 + step * 20)); sleep 0.1; done
+xdotool mouseup 1
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$panel")"
+[ "$X" -gt 352 ] && [ "$Y" -gt 346 ] || fail "dragging the head left the panel at ($X, $Y)"
+
+step "with Lumiro's own window in front, its chord closes it"
+xdotool windowactivate --sync "$panel"
+xdotool key alt+space
+until_ok 15 is_hidden "Lumiro Rewrite" || fail "alt+space over the panel did not hide it"
+
 step "the tray opens the main window; closing it only hides it"
 until_ok 10 "$helper" click "$work/tray" "Open Lumiro" || fail "could not click Open Lumiro"
 until_ok 15 is_visible Lumiro || fail "Open Lumiro did not show the main window"
 main="$(visible_id Lumiro)"
-sleep 0.5
-shot "$main" "$out/main.png"
-non_blank "$out/main.png" || fail "screenshot of the main window is blank"
+until_ok 10 painted "$main" "$out/main.png" || fail "screenshot of the main window is blank"
 "$helper" close "$main"
 until_ok 15 is_hidden Lumiro || fail "closing did not hide the main window"
 sleep 0.5
@@ -159,7 +183,7 @@ until_ok 15 is_visible Lumiro || fail "Open Lumiro did not show the main window"
 # The real main page shows the conflict on its Shortcuts tab.
 until_ok 15 sh -c "'$helper' press $app Shortcuts; '$helper' text $app >'$out/main-text.txt'; grep -qi 'another program.*Alt+Space' '$out/main-text.txt'" ||
   fail "the main window does not show the conflict (its texts: $out/main-text.txt)"
-shot "$(visible_id Lumiro)" "$out/main-conflict.png"
+until_ok 10 painted "$(visible_id Lumiro)" "$out/main-conflict.png" || fail "screenshot of the main window is blank"
 quit_lumiro
 
 step "no page met a refusal of its security policy"
