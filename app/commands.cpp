@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/clip_commands.hpp"
 #include "app/folders.hpp"
 #include "app/windows.hpp"
 
@@ -77,6 +78,9 @@ void register_settings_commands(Dispatcher& d, App& app) {
   });
 }
 
-void register_all_commands(Dispatcher& d, App& app) { register_settings_commands(d, app); }
+void register_all_commands(Dispatcher& d, App& app) {
+  register_settings_commands(d, app);
+  register_clip_commands(d, app);
+}
 
 }  // namespace lumiro

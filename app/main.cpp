@@ -1,12 +1,15 @@
-// Lumiro: start-up. The self-test and the desktop shell plug in here.
-#include <csignal>
+// Lumiro: start-up. The self-test plugs in here.
 #include <string>
 #include <vector>
 
 #include <fmt/core.h>
 
 #include "app/folders.hpp"
+#include "app/shell/gtk_shell.hpp"
+#include "app/shell/x11_desktop.hpp"
 #include "app/start.hpp"
+#include "app/tray.hpp"
+#include "ui/app_context.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
@@ -14,17 +17,21 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "This build of Lumiro has no self-test yet.\n");
     return 1;
   }
-  // Until the desktop shell is part of the build, the program only waits to
-  // be ended; lumiro-driver runs the back end headless.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  fmt::print("Lumiro is running without its desktop shell; end it with Ctrl+C.\n");
-  std::fflush(stdout);
-  int sig = 0;
-  sigwait(&set, &sig);
-  return 0;
+  if (!lumiro::GtkShell::display_available()) {
+    fmt::print(stderr, "Lumiro needs an X11 display: DISPLAY is not set or cannot be opened.\n");
+    return 101;
+  }
+  const lumiro::ui::AppContext context = lumiro::ui::build_app_context(lumiro::ui::embedded_assets());
+  lumiro::GtkShell shell(context);
+  lumiro::X11Desktop desktop;
+  auto vault = lumiro::open_user_vault({.key_file = lumiro::vault_key_file(lumiro::app_data_dir())});
+  // Selection capture, warm-up and the clipboard watcher plug in here as
+  // the desktop integration and the assistant pipeline land.
+  lumiro::TrayApp tray(lumiro::FlowHooks{});
+  lumiro::StartHooks hooks;
+  hooks.setup = [&tray](lumiro::App& app) { return tray.setup(app); };
+  hooks.on_shortcut = [&tray](lumiro::App& app, const lumiro::Chord& chord, lumiro::ShortcutState state) {
+    tray.on_shortcut(app, chord, state);
+  };
+  return lumiro::run_tray_app(shell, desktop, *vault, hooks);
 }

@@ -5,19 +5,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/shell.hpp"
+
 namespace lumiro {
-
-struct Point {
-  double x = 0;
-  double y = 0;
-};
-
-struct MonitorRect {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-};
 
 struct WindowPos {
   std::int32_t x = 0;
@@ -25,17 +15,17 @@ struct WindowPos {
   bool operator==(const WindowPos&) const = default;
 };
 
-struct PopupMargins {
-  static constexpr double kOffsetRight = 12;
-  static constexpr double kOffsetDown = 16;
-  static constexpr double kRight = 8;
-  static constexpr double kLeftTop = 8;
-  static constexpr double kBottom = 48;
-};
+inline constexpr double kPopupOffsetRight = 12;
+inline constexpr double kPopupOffsetDown = 16;
+inline constexpr double kPopupMarginRight = 8;
+inline constexpr double kPopupMarginLeftTop = 8;
+inline constexpr double kPopupMarginBottom = 48;
 
-// The pop-up's top-left corner for a pointer, the window's outer size and
+// The pop-up's top-left corner for the pointer, the window's outer size and
 // the monitor holding the pointer (none: no correction).
-WindowPos place_popup(Point pointer, std::int32_t width, std::int32_t height,
-                      std::optional<MonitorRect> monitor);
+WindowPos place_popup(PhysicalPoint pointer, PhysicalSize size, std::optional<MonitorRect> monitor);
+
+// A coordinate cut towards zero into the 32-bit range.
+std::int32_t to_pixel(double v);
 
 }  // namespace lumiro

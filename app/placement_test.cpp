@@ -16,8 +16,8 @@ TEST(PlacePopup, KeepsThePopupOnThePointersMonitor) {
   const MonitorRect left{-1280, 0, 1280, 1024};
   struct Case {
     const char* name;
-    Point pointer;
-    std::int32_t w, h;
+    PhysicalPoint pointer;
+    int w, h;
     std::optional<MonitorRect> monitor;
     WindowPos want;
   };
@@ -39,7 +39,7 @@ TEST(PlacePopup, KeepsThePopupOnThePointersMonitor) {
        {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(place_popup(c.pointer, c.w, c.h, c.monitor), c.want) << c.name;
+    EXPECT_EQ(place_popup(c.pointer, {c.w, c.h}, c.monitor), c.want) << c.name;
   }
 }
 

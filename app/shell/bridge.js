@@ -61,6 +61,14 @@
     });
   }
 
+  // Dragging by the head bar of a floating page; its controls stay clickable.
+  document.addEventListener("mousedown", (e) => {
+    if (e.button !== 0 || !(e.target instanceof Element)) return;
+    if (!e.target.closest(".head")) return;
+    if (e.target.closest("button, select, input, textarea, a, label, [contenteditable]")) return;
+    window.webkit.messageHandlers.drag.postMessage("");
+  }, true);
+
   // Called by the shell for every event it sends to this page.
   function push(seq, event, payload) {
     accept({ kind: "event", seq, event, payload });

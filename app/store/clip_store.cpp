@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <variant>
 
 #include <fmt/core.h>
 #include <openssl/evp.h>
 
-#include "app/store/utf8_cut.hpp"
+#include "core/text.hpp"
 
 namespace lumiro {
 namespace {
@@ -125,6 +127,65 @@ bool prepare_files(const std::filesystem::path& file) {
          prepare_private_file(file.string() + "-shm", false);
 }
 
+// The last `count` characters of valid UTF-8 text.
+std::string_view last_chars(std::string_view text, std::size_t count) {
+  std::size_t start = text.size();
+  for (std::size_t n = 0; n < count && start > 0; ++n) {
+    do --start;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
+  }
+  return text.substr(start);
+}
+
+char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Whether `text` contains `query`, ASCII letters compared without case.
+bool contains_folded(std::string_view text, std::string_view query) {
+  if (query.empty()) return true;
+  std::string needle(query);
+  for (char& c : needle) c = fold_ascii(c);
+  // Candidates are found with memchr for both cases of the first letter.
+  const char first = needle[0];
+  const char first_upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - ('a' - 'A')) : first;
+  const char* begin = text.data();
+  if (text.size() < needle.size()) return false;
+  const char* last = text.data() + text.size() - needle.size();  // the last possible start
+  auto find = [&](const char* from, char c) -> const char* {
+    if (from > last) return nullptr;
+    return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(last - from) + 1));
+  };
+  const char* lower_at = find(begin, first);
+  const char* upper_at = first_upper == first ? nullptr : find(begin, first_upper);
+  while (lower_at != nullptr || upper_at != nullptr) {
+    const char* at = lower_at == nullptr ? upper_at : upper_at == nullptr ? lower_at : std::min(lower_at, upper_at);
+    std::size_t j = 1;
+    while (j < needle.size() && fold_ascii(at[j]) == needle[j]) ++j;
+    if (j == needle.size()) return true;
+    if (at == lower_at) lower_at = find(at + 1, first);
+    if (at == upper_at) upper_at = find(at + 1, first_upper);
+  }
+  return false;
+}
+
+// contains_ascii_folded(text, query): instr(lower(text), lower(query)) > 0
+// without copying every text of the table for each search. Like SQLite's
+// lower(), only ASCII letters are folded.
+void contains_ascii_folded(sqlite3_context* context, int, sqlite3_value** args) {
+  if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  auto text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  std::size_t text_size = static_cast<std::size_t>(sqlite3_value_bytes(args[0]));
+  auto query = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
+  std::size_t query_size = static_cast<std::size_t>(sqlite3_value_bytes(args[1]));
+  if (text == nullptr || query == nullptr) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  sqlite3_result_int(context, contains_folded(std::string_view(text, text_size), std::string_view(query, query_size)));
+}
+
 sqlite3* open_connection(const char* name) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(name, &db, kOpenFlags, nullptr) != SQLITE_OK) {
@@ -132,6 +193,8 @@ sqlite3* open_connection(const char* name) {
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_create_function_v2(db, "contains_ascii_folded", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                             nullptr, contains_ascii_folded, nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -195,9 +258,9 @@ std::string sha256_hex(std::string_view bytes) {
 std::string clip_preview(std::string_view kind, std::string_view stored) {
   if (kind == "key") {
     return "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022 " +
-           std::string(utf8_suffix(trim_white_space(stored), kKeyTailChars));
+           std::string(last_chars(core::trim(stored), kKeyTailChars));
   }
-  return std::string(utf8_prefix(stored, kPreviewChars));
+  return std::string(core::cut_chars(stored, kPreviewChars));
 }
 
 void ClipStore::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -244,15 +307,18 @@ void ClipStore::record_clip(std::string_view kind, std::string_view text, std::s
 }
 
 std::vector<ClipRow> ClipStore::list_clips(std::string_view query, std::string_view group) {
+  // The inner select picks and orders the ids alone, so the sort does not
+  // carry 1,500-character previews of every match.
   std::string sql = fmt::format(
       "SELECT id,created,kind,substr(text,1,1500),app,pinned,uses FROM clips\n"
-      "         WHERE {} AND (?1='' OR (kind!='key' AND instr(lower(text), lower(?1))>0))\n"
-      "         ORDER BY pinned DESC, created DESC LIMIT 300",
+      "         WHERE id IN (SELECT id FROM clips WHERE {} AND (?1='' OR (kind!='key' AND contains_ascii_folded(text, ?1)))\n"
+      "         ORDER BY pinned DESC, created DESC, id DESC LIMIT 300)\n"
+      "         ORDER BY pinned DESC, created DESC, id DESC",
       group_filter(group));
   std::vector<ClipRow> rows;
   std::lock_guard lock(mutex_);
   Statement s(db_.get(), sql.c_str());
-  if (!s.bind({trim_white_space(query)})) return rows;
+  if (!s.bind({core::trim(query)})) return rows;
   while (s.next()) {
     if (auto row = read_clip_row(s.get())) rows.push_back(std::move(*row));
   }

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/store/clip_store.hpp"
-#include "app/store/test_folder.hpp"
+#include "app/test_support.hpp"
 
 namespace lumiro {
 namespace {
@@ -29,8 +29,8 @@ namespace {
 }
 
 TEST(ClipStoreCrash, KilledWhileRecordingKeepsEveryCommittedClip) {
-  TestFolder folder;
-  const auto file = folder / "clips.sqlite";
+  testing::TempDir folder;
+  const auto file = folder.path() / "clips.sqlite";
   std::set<std::string> committed;
   for (int round = 0; round < 4; ++round) {
     int fds[2];

@@ -13,7 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/store/test_folder.hpp"
+#include "app/test_support.hpp"
 
 namespace lumiro {
 namespace {
@@ -30,7 +30,7 @@ class ClipStoreTest : public ::testing::Test {
  protected:
   ClipStoreTest() : store_(file(), [this] { return now_; }) {}
 
-  std::filesystem::path file() const { return folder_ / "clips.sqlite"; }
+  std::filesystem::path file() const { return folder_.path() / "clips.sqlite"; }
 
   // Records a text `age` seconds before kNow.
   void record_at(double age, std::string_view kind, std::string_view text, std::string_view app = "Editor") {
@@ -68,7 +68,7 @@ class ClipStoreTest : public ::testing::Test {
     ASSERT_EQ(rc, SQLITE_OK) << message;
   }
 
-  TestFolder folder_;
+  testing::TempDir folder_;
   double now_ = kNow;
   ClipStore store_;
 };
@@ -134,6 +134,9 @@ TEST_F(ClipStoreTest, SearchFoldsAsciiCaseOnlyAndNeverMatchesKeys) {
   const Case cases[] = {
       {"hello", "all", {"int hello = 1;", "Hello World"}},
       {"  HELLO \t", "all", {"int hello = 1;", "Hello World"}},
+      {"wOrLd", "all", {"Hello World"}},
+      {"Hello World and more", "all", {}},
+      {"T", "text", {"été à Paris"}},
       {"hello", "code", {"int hello = 1;"}},
       {"été", "all", {"été à Paris"}},
       {"ÉTÉ", "all", {}},
@@ -357,26 +360,26 @@ TEST_F(ClipStoreTest, FilesArePrivateToTheUser) {
 }
 
 TEST(ClipStoreFiles, AnExistingFileReadableByOthersIsMadePrivate) {
-  TestFolder folder;
-  { std::ofstream(folder / "clips.sqlite"); }
-  std::filesystem::permissions(folder / "clips.sqlite", std::filesystem::perms(0644));
-  ClipStore store(folder / "clips.sqlite");
+  testing::TempDir folder;
+  { std::ofstream(folder.path() / "clips.sqlite"); }
+  std::filesystem::permissions(folder.path() / "clips.sqlite", std::filesystem::perms(0644));
+  ClipStore store(folder.path() / "clips.sqlite");
   EXPECT_FALSE(store.in_memory());
   struct stat st {};
-  ASSERT_EQ(::stat((folder / "clips.sqlite").c_str(), &st), 0);
+  ASSERT_EQ(::stat((folder.path() / "clips.sqlite").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(ClipStoreFiles, FallsBackToMemoryAndStillWorks) {
-  TestFolder folder;
-  std::filesystem::create_symlink(folder / "elsewhere.sqlite", folder / "linked.sqlite");
+  testing::TempDir folder;
+  std::filesystem::create_symlink(folder.path() / "elsewhere.sqlite", folder.path() / "linked.sqlite");
   struct Case {
     const char* what;
     std::filesystem::path file;
   };
   const Case cases[] = {
-      {"missing folder", folder / "no such folder" / "clips.sqlite"},
-      {"symbolic link", folder / "linked.sqlite"},
+      {"missing folder", folder.path() / "no such folder" / "clips.sqlite"},
+      {"symbolic link", folder.path() / "linked.sqlite"},
       {"folder", folder.path()},
   };
   for (const Case& c : cases) {
@@ -387,7 +390,7 @@ TEST(ClipStoreFiles, FallsBackToMemoryAndStillWorks) {
     ASSERT_EQ(rows.size(), 1u) << c.what;
     EXPECT_EQ(store.take_clip_text(rows[0].id), "remembered");
   }
-  EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere.sqlite")) << "the link must not be followed";
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "elsewhere.sqlite")) << "the link must not be followed";
 }
 
 std::string run(const std::string& command) {

@@ -1,6 +1,9 @@
 #include "tools/lumiro-driver/driver.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <expected>
 #include <future>
 #include <istream>
@@ -11,6 +14,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "app/clip_commands.hpp"
 #include "app/fake_shell.hpp"
 #include "app/folders.hpp"
 #include "app/start.hpp"
@@ -34,10 +38,29 @@ class Output {
     std::lock_guard lock(mutex_);
     out_ << text << '\n';
     out_.flush();
+    if (text.starts_with(R"({"event":)")) {
+      Json event = Json::parse(text, nullptr, false);
+      if (event.is_object() && event["event"].is_string()) {
+        ++emitted_[event["event"].get<std::string>()];
+        event_seen_.notify_all();
+      }
+    }
+  }
+
+  // Waits until event NAME was emitted once more than the earlier waits for
+  // it consumed.
+  bool wait_for_event(const std::string& name, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    if (!event_seen_.wait_for(lock, timeout, [&] { return emitted_[name] > consumed_[name]; })) return false;
+    ++consumed_[name];
+    return true;
   }
 
  private:
   std::mutex mutex_;
+  std::condition_variable event_seen_;
+  std::map<std::string, int> emitted_;
+  std::map<std::string, int> consumed_;
   std::ostream& out_;
 };
 
@@ -76,7 +99,57 @@ void invoke_line(FakeShell& shell, Output& out, const Json& line) {
   done.wait();
 }
 
-void read_lines(FakeShell& shell, Output& out, std::istream& in) {
+WindowInfo window_from_json(const Json& j) {
+  WindowInfo w;
+  w.exe = j.value("exe", "");
+  w.app = j.value("app", "this app");
+  w.title = j.value("title", "");
+  w.hwnd = j.value("hwnd", WindowHandle{0});
+  w.pid = j.value("pid", std::uint32_t{0});
+  return w;
+}
+
+// The lines that act on the fake desktop and state in place of the user:
+// true when LINE was one of them.
+bool desktop_line(App& app, FakeDesktop& desktop, Output& out, const Json& line) {
+  auto ok = [&out](std::string_view what) { out.line(compact(Json{{"ok", std::string(what)}})); };
+  if (auto it = line.find("front"); it != line.end() && it->is_object()) {
+    desktop.set_front(window_from_json(*it));
+    ok("front");
+  } else if (auto it = line.find("copy"); it != line.end() && it->is_string()) {
+    std::map<std::string, std::string> formats;
+    if (auto f = line.find("formats"); f != line.end() && f->is_object()) {
+      for (const auto& [name, data] : f->items()) formats[name] = data.is_string() ? data.get<std::string>() : "";
+    }
+    desktop.clip.copy_text(it->get<std::string>(), std::move(formats));
+    ok("copy");
+  } else if (auto it = line.find("copy_files"); it != line.end() && it->is_array()) {
+    std::vector<std::string> uris;
+    for (const Json& uri : *it) uris.push_back(uri.is_string() ? uri.get<std::string>() : "");
+    desktop.clip.copy_files(uris);
+    ok("copy_files");
+  } else if (line.contains("clipboard")) {
+    auto text = desktop.clip.read_clipboard_text();
+    out.line(compact(Json{{"clipboard", text ? Json(*text) : Json(nullptr)}}));
+  } else if (auto it = line.find("clips_target"); it != line.end()) {
+    app.state.clips_target.set(it->is_object() ? std::optional(window_from_json(*it)) : std::nullopt);
+    ok("clips_target");
+  } else if (auto it = line.find("wait"); it != line.end() && it->is_string()) {
+    const std::string name = it->get<std::string>();
+    const auto timeout = std::chrono::milliseconds(line.value("timeout_ms", 5000));
+    if (out.wait_for_event(name, timeout)) {
+      out.line(compact(Json{{"waited", name}}));
+    } else {
+      out.line(error_line(fmt::format("timed out waiting for {}", name)));
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void read_lines(FakeShell& shell, FakeDesktop& desktop, App& app, Output& out, std::istream& in,
+                const std::function<void()>& at_end) {
   std::string text;
   while (std::getline(in, text)) {
     if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
@@ -89,8 +162,10 @@ void read_lines(FakeShell& shell, Output& out, std::istream& in) {
       invoke_line(shell, out, line);
       continue;
     }
+    if (desktop_line(app, desktop, out, line)) continue;
     out.line(error_line("unknown line"));
   }
+  at_end();
   shell.run_on_ui_thread([&shell] { shell.exit(0); });
 }
 
@@ -114,13 +189,21 @@ int run_driver(const DriverOptions& options, std::istream& in, std::ostream& out
   Output output(out);
   FakeShell shell([&output](const std::string& line) { output.line(line); });
   FakeDesktop desktop;
+  desktop.on_paste = [&output](WindowHandle hwnd, const std::string& text, bool select_all) {
+    nlohmann::ordered_json paste{{"paste", text}, {"hwnd", hwnd}, {"selectAll", select_all}};
+    output.line(compact(paste));
+  };
   auto vault = open_user_vault({.key_file = vault_key_file(app_data_dir())});
 
   std::thread reader;
+  std::jthread watcher;
   StartHooks hooks;
-  // The reader starts once the loop is about to run, as pages load only then.
-  hooks.setup = [&](App&) -> std::expected<void, std::string> {
-    reader = std::thread([&] { read_lines(shell, output, in); });
+  // The reader starts once the loop is about to run, as pages load only then;
+  // the clipboard watcher too, as the setup step starts it. The watcher ends
+  // with the input, before the back end goes away.
+  hooks.setup = [&](App& app) -> std::expected<void, std::string> {
+    watcher = start_clip_watcher(app);
+    reader = std::thread([&, &app = app] { read_lines(shell, desktop, app, output, in, [&] { watcher = {}; }); });
     return {};
   };
   int code = run_tray_app(shell, desktop, *vault, hooks);

@@ -115,7 +115,7 @@ not json
 )");
   EXPECT_EQ(lines, (std::vector<std::string>{
                        R"({"error":"unknown command `Get_settings`"})",
-                       R"({"error":"unknown command `clips_list`"})",
+                       R"({"reply":[]})",
                        R"({"error":"invalid args `key` for command `set_key`: missing required key"})",
                        R"({"error":"That does not look like an API key."})",
                        R"({"error":"invalid args `hours` for command `pause`: expected a number, got a string"})",
