@@ -4,9 +4,11 @@
 
 #include <fmt/core.h>
 
+#include "app/capture_flow.hpp"
 #include "app/folders.hpp"
+#include "app/page/atspi_accessibility.hpp"
 #include "app/shell/gtk_shell.hpp"
-#include "app/shell/x11_desktop.hpp"
+#include "app/sys/x11_desktop.hpp"
 #include "app/start.hpp"
 #include "app/tray.hpp"
 #include "ui/app_context.hpp"
@@ -23,11 +25,12 @@ int main(int argc, char** argv) {
   }
   const lumiro::ui::AppContext context = lumiro::ui::build_app_context(lumiro::ui::embedded_assets());
   lumiro::GtkShell shell(context);
-  lumiro::X11Desktop desktop;
+  lumiro::AtspiAccessibility a11y;
+  lumiro::X11Desktop desktop(&a11y);
   auto vault = lumiro::open_user_vault({.key_file = lumiro::vault_key_file(lumiro::app_data_dir())});
-  // Selection capture, warm-up and the clipboard watcher plug in here as
-  // the desktop integration and the assistant pipeline land.
-  lumiro::TrayApp tray(lumiro::FlowHooks{});
+  // Warm-up and the clipboard watcher plug in here as the assistant
+  // pipeline and the clipboard history land.
+  lumiro::TrayApp tray(lumiro::with_capture(lumiro::FlowHooks{}));
   lumiro::StartHooks hooks;
   hooks.setup = [&tray](lumiro::App& app) { return tray.setup(app); };
   hooks.on_shortcut = [&tray](lumiro::App& app, const lumiro::Chord& chord, lumiro::ShortcutState state) {

@@ -36,14 +36,6 @@ int hex_digit(char c) {
 
 }  // namespace
 
-bool is_blocked(const std::vector<std::string>& blocked, std::string_view exe) {
-  const std::string name = core::to_lower(exe);
-  for (const std::string& entry : blocked) {
-    if (!entry.empty() && name.ends_with(core::to_lower(entry))) return true;
-  }
-  return false;
-}
-
 std::vector<std::string> paths_of_uri_list(std::string_view list) {
   std::vector<std::string> paths;
   while (!list.empty()) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/store/clip_store.hpp"
+#include "app/sys/blocked.hpp"
 #include "app/sys/desktop.hpp"
 
 namespace lumiro {
@@ -25,10 +26,6 @@ struct WatchSettings {
   std::uint32_t key_retention_hours = 24;
   double paused_until = 0;
 };
-
-// True when the lower-case `exe` ends with the lower-case form of a
-// non-empty entry of `blocked`.
-bool is_blocked(const std::vector<std::string>& blocked, std::string_view exe);
 
 // The paths of a text/uri-list: local file URIs only, percent-decoded.
 std::vector<std::string> paths_of_uri_list(std::string_view uri_list);
