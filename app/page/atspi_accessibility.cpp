@@ -13,7 +13,7 @@ namespace lumiro {
 namespace {
 
 // How long one D-Bus call to another application may take.
-constexpr int kCallTimeoutMs = 1000;
+constexpr int kCallTimeoutMs = 3000;
 // The focused element is searched for among at most this many elements.
 constexpr int kFocusSearchLimit = 4000;
 
