@@ -29,7 +29,7 @@ std::uint64_t word_count(std::string_view text) {
 }  // namespace
 
 void capture_selection_worker(App& app, CaptureRequest request) {
-  const FocusOutcome outcome = capture_focused_text(app.desktop);
+  const FocusOutcome outcome = capture_focused_text(app.desktop, request.window.pid);
   if (std::holds_alternative<PasswordField>(outcome)) {
     show_panel_message(app, kPasswordFieldMessage);
     return;

@@ -1,6 +1,7 @@
 #include "app/page/atspi_accessibility.hpp"
 
 #include <atspi/atspi.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -283,25 +284,46 @@ Ref<AtspiAccessible> find_focused(Ref<AtspiAccessible> a, int& budget) {
 
 }  // namespace
 
-AtspiAccessibility::AtspiAccessibility() : calls_(std::make_shared<std::mutex>()) {
-  // 0: connected now, 1: connected before. Anything else leaves libatspi
-  // unusable: its next call would end the process.
-  const int started = atspi_init();
-  available_ = started == 0 || started == 1;
-  if (available_) atspi_set_timeout(kCallTimeoutMs, kCallTimeoutMs * 2);
+AtspiAccessibility::AtspiAccessibility() : calls_(std::make_shared<std::mutex>()) {}
+
+bool AtspiAccessibility::available() {
+  std::call_once(started_, [this] {
+    std::lock_guard lock(*calls_);
+    // 0: connected now, 1: connected before. Anything else leaves libatspi
+    // unusable: its next call would end the process.
+    const int started = atspi_init();
+    available_ = started == 0 || started == 1;
+    if (available_) atspi_set_timeout(kCallTimeoutMs, kCallTimeoutMs * 2);
+  });
+  return available_;
 }
 
 AtspiAccessibility::~AtspiAccessibility() = default;
 
-std::unique_ptr<Element> AtspiAccessibility::focused_element() {
-  if (!available_) return nullptr;
+std::unique_ptr<Element> AtspiAccessibility::focused_element(std::uint32_t pid) {
+  if (!available()) return nullptr;
   std::lock_guard lock(*calls_);
   Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
   if (!desktop) return nullptr;
   int budget = kFocusSearchLimit;
   for (auto& app : children_of(desktop.get(), 500)) {
-    for (auto& frame : children_of(app.get(), 100)) {
-      if (!has_state(frame.get(), ATSPI_STATE_ACTIVE)) continue;
+    // Our own windows are never captured, and asking our own bridge from
+    // here would wait on the UI thread that serves it.
+    Error error;
+    const guint app_pid = atspi_accessible_get_process_id(app.get(), error.out());
+    if (error.failed() || app_pid == static_cast<guint>(::getpid()) || (pid != 0 && app_pid != pid)) continue;
+    // The active window first; in the process in front, the others too (a
+    // window manager may not have told it that it is active).
+    auto frames = children_of(app.get(), 100);
+    std::vector<Ref<AtspiAccessible>> rest;
+    for (auto& frame : frames) {
+      if (!has_state(frame.get(), ATSPI_STATE_ACTIVE)) {
+        if (pid != 0) rest.push_back(std::move(frame));
+        continue;
+      }
+      if (auto found = find_focused(std::move(frame), budget)) return std::make_unique<AtspiElement>(std::move(found), calls_);
+    }
+    for (auto& frame : rest) {
       if (auto found = find_focused(std::move(frame), budget)) return std::make_unique<AtspiElement>(std::move(found), calls_);
     }
   }
@@ -309,7 +331,7 @@ std::unique_ptr<Element> AtspiAccessibility::focused_element() {
 }
 
 std::unique_ptr<Element> AtspiAccessibility::window_element(const WindowInfo& window) {
-  if (!available_ || window.pid == 0) return nullptr;
+  if (window.pid == 0 || !available()) return nullptr;
   std::lock_guard lock(*calls_);
   Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
   if (!desktop) return nullptr;

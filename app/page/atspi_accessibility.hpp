@@ -12,19 +12,21 @@ namespace lumiro {
 
 class AtspiAccessibility final : public Accessibility {
  public:
-  // Connects to the accessibility bus; without one (or when the session has
-  // no bus at all) available() is false and every read finds nothing.
+  // Connects to the accessibility bus on first use, so that a program that
+  // never reads another window never joins it. Without a bus (or when the
+  // session has none at all) available() is false and every read finds nothing.
   AtspiAccessibility();
   ~AtspiAccessibility() override;
   AtspiAccessibility(const AtspiAccessibility&) = delete;
   AtspiAccessibility& operator=(const AtspiAccessibility&) = delete;
 
-  bool available() const { return available_; }
+  bool available();
 
-  std::unique_ptr<Element> focused_element() override;
+  std::unique_ptr<Element> focused_element(std::uint32_t pid) override;
   std::unique_ptr<Element> window_element(const WindowInfo& window) override;
 
  private:
+  std::once_flag started_;
   bool available_ = false;
   std::shared_ptr<std::mutex> calls_;
 };

@@ -19,7 +19,7 @@ bool bears_text(Role role) { return role != Role::kOther; }
 bool surely_not_password(Element& element) { return element.is_password() == false; }
 
 void read_focused(Accessibility& a11y, std::uint32_t window_pid, PageRecord& page) {
-  std::unique_ptr<Element> focused = a11y.focused_element();
+  std::unique_ptr<Element> focused = a11y.focused_element(window_pid);
   if (!focused) return;
   // A tool window of another program in front of this one is not its field.
   if (focused->pid().value_or(kUnknownPid) != window_pid || !surely_not_password(*focused)) return;

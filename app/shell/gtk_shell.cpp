@@ -63,6 +63,12 @@ struct GtkShell::Impl {
   std::thread::id ui_thread = std::this_thread::get_id();
   std::optional<TraySpec> tray_spec;
   GPtr<WebKitWebContext> web_context;
+  // Reply values are made in one context that lives as long as the shell.
+  GPtr<JSCContext> js;
+  JSCContext* reply_context(JSCValue* message) {
+    if (!js) js.reset(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
+    return js.get();
+  }
   std::vector<std::unique_ptr<View>> views;
   std::vector<ChordGrab> chords;
   bool filter_added = false;
@@ -170,11 +176,10 @@ gboolean on_ipc_message(WebKitUserContentManager* ucm, JSCValue* message, WebKit
   auto* impl = static_cast<GtkShell::Impl*>(data);
   View* v = impl->view_of(ucm);
   if (!v) return FALSE;
-  JSCContext* js = jsc_value_get_context(message);
   // The sequence number is taken when the reply is sent, so that it orders
   // the reply among the events sent to this page.
-  auto finish = [impl, label = v->label, reply = webkit_script_message_reply_ref(reply),
-                 js = GPtr<JSCContext>(JSC_CONTEXT(g_object_ref(js)))](
+  impl->reply_context(message);
+  auto finish = [impl, label = v->label, reply = webkit_script_message_reply_ref(reply)](
                     std::expected<std::string, std::string> result) mutable {
     View* view = impl->view(label);
     nlohmann::json out;
@@ -185,7 +190,7 @@ gboolean on_ipc_message(WebKitUserContentManager* ucm, JSCValue* message, WebKit
     } else {
       out["err"] = result.error();
     }
-    send_reply(reply, js.get(), out.dump());
+    send_reply(reply, impl->js.get(), out.dump());
     webkit_script_message_reply_unref(reply);
     reply = nullptr;
   };
@@ -249,7 +254,7 @@ gboolean on_drag_message(WebKitUserContentManager* ucm, JSCValue* message, WebKi
                          gpointer data) {
   auto* impl = static_cast<GtkShell::Impl*>(data);
   View* v = impl->view_of(ucm);
-  JSCValue* none = jsc_value_new_null(jsc_value_get_context(message));
+  JSCValue* none = jsc_value_new_null(impl->reply_context(message));
   webkit_script_message_reply_return_value(reply, none);
   g_object_unref(none);
   if (!v || !gtk_widget_get_visible(v->window)) return TRUE;
@@ -469,6 +474,7 @@ void GtkShell::Impl::create_windows(const AppConfig& config) {
     g_signal_connect(v->window, "delete-event", G_CALLBACK(on_delete), v.get());
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(v->web));
     gtk_widget_show(GTK_WIDGET(v->web));
+    gtk_widget_realize(v->window);  // the window exists, unmapped, from the start
     const std::string uri = std::string(kOrigin) + "/" + def.page;
     webkit_web_view_load_uri(v->web, uri.c_str());
     views.push_back(std::move(v));

@@ -18,8 +18,8 @@ std::optional<std::string> value_text(Element& element) {
   return std::nullopt;
 }
 
-FocusOutcome read_focused_element(Accessibility& a11y) {
-  std::unique_ptr<Element> focused = a11y.focused_element();
+FocusOutcome read_focused_element(Accessibility& a11y, std::uint32_t pid) {
+  std::unique_ptr<Element> focused = a11y.focused_element(pid);
   if (!focused) return NothingReadable{};
   // Fail closed: a field that cannot say whether it holds a password is
   // treated as one.
@@ -29,10 +29,10 @@ FocusOutcome read_focused_element(Accessibility& a11y) {
   return NothingReadable{};
 }
 
-FocusOutcome capture_focused_text(Desktop& desktop) {
+FocusOutcome capture_focused_text(Desktop& desktop, std::uint32_t pid) {
   FocusOutcome outcome =
       desktop.reader_threads()
-          .run<FocusOutcome>([&a11y = desktop.accessibility()] { return read_focused_element(a11y); },
+          .run<FocusOutcome>([&a11y = desktop.accessibility(), pid] { return read_focused_element(a11y, pid); },
                              kFocusReadLimit)
           .value_or(NothingReadable{});
   if (std::holds_alternative<PasswordField>(outcome)) return outcome;

@@ -17,7 +17,7 @@ namespace lumiro {
 inline constexpr std::size_t kSelectionRangeChars = 20000;
 inline constexpr std::size_t kDocumentChars = 60000;
 // How long the capture waits for the focused element to answer.
-inline constexpr std::chrono::seconds kFocusReadLimit{2};
+inline constexpr std::chrono::seconds kFocusReadLimit{3};
 
 inline constexpr std::string_view kPasswordFieldMessage = "This is a password field. Lumiro never reads those.";
 
@@ -39,12 +39,14 @@ std::optional<std::string> selection_text(Element& element);
 // The element's value, else its whole text; none when blank.
 std::optional<std::string> value_text(Element& element);
 
-// The focused element's selection, else its value. A field that is, or may
-// be, a password field gives PasswordField and is not read.
-FocusOutcome read_focused_element(Accessibility& a11y);
+// The focused element's selection, else its value (in process PID when it
+// is not 0). A field that is, or may be, a password field gives
+// PasswordField and is not read.
+FocusOutcome read_focused_element(Accessibility& a11y, std::uint32_t pid = 0);
 
-// The capture itself: the focused element (waited for at most 2 s on a
-// reader thread), then the simulated copy, whose text counts as a selection.
-FocusOutcome capture_focused_text(Desktop& desktop);
+// The capture itself in the window of process PID: the focused element
+// (waited for at most 3 s on a reader thread), then the simulated copy,
+// whose text counts as a selection.
+FocusOutcome capture_focused_text(Desktop& desktop, std::uint32_t pid = 0);
 
 }  // namespace lumiro

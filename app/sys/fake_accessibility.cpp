@@ -95,7 +95,7 @@ void FakeA11y::release() {
   gate_->cv.notify_all();
 }
 
-std::unique_ptr<Element> FakeA11y::focused_element() {
+std::unique_ptr<Element> FakeA11y::focused_element(std::uint32_t) {
   gate_->pass();
   std::lock_guard lock(mutex_);
   if (!focused_) return nullptr;

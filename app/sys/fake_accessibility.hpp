@@ -38,7 +38,8 @@ class FakeA11y final : public Accessibility {
   void hang();
   void release();
 
-  std::unique_ptr<Element> focused_element() override;
+  // The focused node, whatever process it claims: tests set the pids.
+  std::unique_ptr<Element> focused_element(std::uint32_t pid) override;
   std::unique_ptr<Element> window_element(const WindowInfo& window) override;
 
   struct Gate {

@@ -141,7 +141,7 @@ TEST_F(DesktopEndToEnd, ASelectionIsCapturedAndReplaced) {
   const WindowInfo front = fixture.ready();
   accessible(front);
   user_copies("what the user copied");
-  EXPECT_EQ(capture_focused_text(shared().desktop), FocusOutcome(FocusText{"brave", true}));
+  EXPECT_EQ(capture_focused_text(shared().desktop, front.pid), FocusOutcome(FocusText{"brave", true}));
   EXPECT_EQ(shared().desktop.clipboard().read_clipboard_text(), "what the user copied");
 
   EXPECT_TRUE(shared().desktop.paste_into_window(front.hwnd, "gentle", false));
@@ -154,7 +154,7 @@ TEST_F(DesktopEndToEnd, AWholeFieldIsCapturedAndReplacedWhole) {
   Fixture fixture({"--focus", "view"});
   const WindowInfo front = fixture.ready();
   accessible(front);
-  EXPECT_EQ(capture_focused_text(shared().desktop),
+  EXPECT_EQ(capture_focused_text(shared().desktop, front.pid),
             FocusOutcome(FocusText{"The text view holds a longer note.", false}));
   EXPECT_TRUE(shared().desktop.paste_into_window(front.hwnd, "A new note.", true));
   EXPECT_TRUE(eventually([&] { return fixture.report().find("\"view\":\"A new note.\"") != std::string::npos; }))
@@ -171,7 +171,7 @@ TEST_F(DesktopEndToEnd, WithoutAccessibilityTheSelectionIsCopiedWhileAltIsHeld) 
   XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Alt_L), True, 0);
   XSync(d, False);
   ASSERT_NE(shared().desktop.held_modifiers() & kAltKey, 0u);
-  EXPECT_EQ(capture_focused_text(shared().desktop), FocusOutcome(FocusText{"hello", true}));
+  EXPECT_EQ(capture_focused_text(shared().desktop, front.pid), FocusOutcome(FocusText{"hello", true}));
   EXPECT_EQ(shared().desktop.held_modifiers() & kAltKey, 0u) << "Alt was let go before the chord";
   XCloseDisplay(d);
   EXPECT_EQ(shared().desktop.clipboard().read_clipboard_text(), "kept clipboard");
@@ -181,7 +181,7 @@ TEST_F(DesktopEndToEnd, APasswordEntryIsNeverRead) {
   Fixture fixture({"--focus", "password", "--select", "0", "7"});
   const WindowInfo front = fixture.ready();
   accessible(front);
-  EXPECT_EQ(capture_focused_text(shared().desktop), FocusOutcome(PasswordField{}));
+  EXPECT_EQ(capture_focused_text(shared().desktop, front.pid), FocusOutcome(PasswordField{}));
   const PageRecord page = read_page_for_ask(shared().desktop, front);
   EXPECT_EQ(page.focused, std::nullopt);
   EXPECT_EQ(page.text.find("hunter2"), std::string::npos);
