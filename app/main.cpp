@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include "app/capture_flow.hpp"
 #include "app/folders.hpp"
 #include "app/page/atspi_accessibility.hpp"
 #include "app/shell/gtk_shell.hpp"
@@ -27,9 +28,9 @@ int main(int argc, char** argv) {
   lumiro::AtspiAccessibility a11y;
   lumiro::X11Desktop desktop(&a11y);
   auto vault = lumiro::open_user_vault({.key_file = lumiro::vault_key_file(lumiro::app_data_dir())});
-  // Selection capture (lumiro::with_capture), warm-up and the clipboard
-  // watcher plug in here as the shell's end-to-end run is ready for them.
-  lumiro::TrayApp tray(lumiro::FlowHooks{});
+  // Warm-up and the clipboard watcher plug in here as the assistant
+  // pipeline and the clipboard history land.
+  lumiro::TrayApp tray(lumiro::with_capture(lumiro::FlowHooks{}));
   lumiro::StartHooks hooks;
   hooks.setup = [&tray](lumiro::App& app) { return tray.setup(app); };
   hooks.on_shortcut = [&tray](lumiro::App& app, const lumiro::Chord& chord, lumiro::ShortcutState state) {
