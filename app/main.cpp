@@ -5,11 +5,13 @@
 
 #include <fmt/core.h>
 
+#include "app/capture_flow.hpp"
 #include "app/clip_commands.hpp"
 #include "app/folders.hpp"
+#include "app/page/atspi_accessibility.hpp"
 #include "app/selftest.hpp"
 #include "app/shell/gtk_shell.hpp"
-#include "app/shell/x11_desktop.hpp"
+#include "app/sys/x11_desktop.hpp"
 #include "app/start.hpp"
 #include "app/sys/x11_clipboard.hpp"
 #include "app/tray.hpp"
@@ -31,11 +33,11 @@ int main(int argc, char** argv) {
   }
   const lumiro::ui::AppContext context = lumiro::ui::build_app_context(lumiro::ui::embedded_assets());
   lumiro::GtkShell shell(context);
-  lumiro::X11Desktop desktop;
+  lumiro::AtspiAccessibility a11y;
+  lumiro::X11Desktop desktop(&a11y);
   auto vault = lumiro::open_user_vault({.key_file = lumiro::vault_key_file(lumiro::app_data_dir())});
-  // Selection capture and warm-up plug in here as the desktop integration
-  // and the assistant pipeline land.
-  lumiro::TrayApp tray(lumiro::FlowHooks{});
+  // Warm-up plugs in here as the assistant pipeline lands.
+  lumiro::TrayApp tray(lumiro::with_capture(lumiro::FlowHooks{}));
   std::jthread clip_watcher;
   lumiro::StartHooks hooks;
   hooks.setup = [&tray, &clip_watcher](lumiro::App& app) {

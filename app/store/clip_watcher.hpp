@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/store/clip_store.hpp"
+#include "app/sys/blocked.hpp"
 #include "app/sys/desktop.hpp"
 
 namespace lumiro {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/store/clip_watcher.hpp"
+#include "app/sys/accessibility.hpp"
 #include "app/sys/x11_clipboard.hpp"
 
 namespace lumiro {
@@ -22,8 +23,13 @@ class X11Only final : public Desktop {
   }
   std::uint32_t own_pid() override { return 0; }
   Clipboard& clipboard() override { return clipboard_; }
-  void paste_into_window(WindowHandle, std::string, bool) override {}
+  Accessibility& accessibility() override { return a11y_; }
+  std::uint32_t held_modifiers() override { return 0; }
+  void release_modifiers() override {}
+  void send_ctrl_chord(char) override {}
+  void focus_window(WindowHandle) override {}
   X11Clipboard clipboard_;
+  NoAccessibility a11y_;
 };
 
 void shell(const char* command) { ASSERT_EQ(std::system(command), 0) << command; }
@@ -31,7 +37,7 @@ void shell(const char* command) { ASSERT_EQ(std::system(command), 0) << command;
 TEST(ClipWatcherOnX11, RecordsOtherProgramsCopiesButNotOurs) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display";
   X11Only desktop;
-  ASSERT_TRUE(desktop.clipboard_.available());
+  ASSERT_TRUE(desktop.clipboard_.connected());
   ClipStore store(std::nullopt);
   int events = 0;
   ClipWatcher watcher(store, desktop,

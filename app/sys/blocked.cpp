@@ -17,7 +17,13 @@ bool is_blocked(const std::vector<std::string>& blocked, std::string_view exe) {
   const std::string name = to_lower_utf8(exe);
   for (const std::string& entry : blocked) {
     if (entry.empty()) continue;
-    if (name.ends_with(to_lower_utf8(entry))) return true;
+    const std::string lower = to_lower_utf8(entry);
+    if (name.ends_with(lower)) return true;
+    // The list holds Windows names ("keepassxc.exe"); Linux executables
+    // carry no ending.
+    if (lower.ends_with(".exe") && lower.size() > 4 && name.ends_with(std::string_view(lower).substr(0, lower.size() - 4))) {
+      return true;
+    }
   }
   return false;
 }

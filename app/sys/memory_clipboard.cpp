@@ -35,6 +35,24 @@ bool MemoryClipboard::write_clipboard_text(std::string_view text) {
   return true;
 }
 
+bool MemoryClipboard::write_clipboard_content(const ClipContent& content) {
+  mute_clip_watcher();
+  {
+    std::lock_guard lock(mutex_);
+    if (!writable_) return false;
+  }
+  std::map<std::string, std::string> formats(content.begin(), content.end());
+  formats[std::string(kExcludeFromHistory)] = "";
+  std::optional<std::string> text;
+  if (auto it = content.find(kUtf8Text); it != content.end()) {
+    text = it->second;
+  } else if (auto mime = content.find(kMimeText); mime != content.end()) {
+    text = mime->second;
+  }
+  replace(std::move(text), std::move(formats));
+  return true;
+}
+
 void MemoryClipboard::mute_clip_watcher() {
   std::lock_guard lock(mutex_);
   mute_until_ = std::chrono::steady_clock::now() + kMute;

@@ -33,6 +33,7 @@ class MemoryClipboard final : public Clipboard {
   std::optional<std::string> clipboard_data(std::string_view format) override;
   std::optional<std::string> read_clipboard_text() override;
   bool write_clipboard_text(std::string_view text) override;
+  bool write_clipboard_content(const ClipContent& content) override;
   void mute_clip_watcher() override;
   bool clip_watcher_muted() override;
 

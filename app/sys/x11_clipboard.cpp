@@ -1,71 +1,32 @@
 #include "app/sys/x11_clipboard.hpp"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <condition_variable>
-#include <cstring>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "app/sys/x11_errors.hpp"
 
 namespace lumiro {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kMute{1500};
-// How long a read waits for the owner of the clipboard to answer.
-constexpr std::chrono::milliseconds kReadTimeout{1000};
-constexpr long kChunkLongs = 1 << 20;
 
-struct DisplayCloser {
-  void operator()(Display* d) const { XCloseDisplay(d); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-
-// Waits until DISPLAY has an event or DEADLINE passes; false on time-out.
-bool wait_for_event(Display* display, Clock::time_point deadline, int extra_fd = -1) {
-  while (XPending(display) == 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {extra_fd, POLLIN, 0}};
-    if (::poll(fds, extra_fd >= 0 ? 2 : 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
-    if (extra_fd >= 0 && (fds[1].revents & POLLIN)) return true;
-  }
-  return true;
-}
-
-Window make_window(Display* d) {
-  XSetWindowAttributes attributes{};
-  attributes.event_mask = PropertyChangeMask;
-  return XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
-                       CWEventMask, &attributes);
-}
-
-// Replaces invalid UTF-8 by U+FFFD, so text from other clients is always
-// valid when it reaches the program.
-std::string valid_utf8(std::string_view in) {
+std::string latin1_to_utf8(std::string_view bytes) {
   std::string out;
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size();) {
-    auto b = static_cast<unsigned char>(in[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    bool ok = len > 0 && i + len <= in.size();
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t j = 1; ok && j < len; ++j) {
-      auto c = static_cast<unsigned char>(in[i + j]);
-      ok = (c & 0xC0) == 0x80;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    ok = ok && cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    if (ok) {
-      out.append(in.substr(i, len));
-      i += len;
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
     } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
     }
   }
   return out;
@@ -73,276 +34,347 @@ std::string valid_utf8(std::string_view in) {
 
 }  // namespace
 
-// The connection that owns the selection while our text is on it, and counts
-// selection changes (XFixes) for clipboard_sequence.
-struct X11Clipboard::Owner {
-  DisplayPtr display;
-  Window window = 0;
-  Atom clipboard = 0, targets = 0, utf8 = 0, text_plain = 0, mark = 0, incr = 0;
-  int fixes_event = 0;
-  int wake[2] = {-1, -1};
-  std::atomic<std::uint64_t> sequence{1};
-  std::atomic<bool> stopping{false};
-
-  std::mutex mutex;
-  std::condition_variable answered;
-  std::optional<std::string> pending;  // text to take ownership with
-  std::uint64_t requests = 0, done = 0;
-  bool last_ok = false;
-  std::string offered;  // what we serve while we own the selection
-  std::thread thread;
-
-  bool open() {
-    display.reset(XOpenDisplay(nullptr));
-    if (!display) return false;
-    Display* d = display.get();
-    int error_base = 0;
-    if (!XFixesQueryExtension(d, &fixes_event, &error_base)) return false;
-    window = make_window(d);
-    clipboard = XInternAtom(d, "CLIPBOARD", False);
-    targets = XInternAtom(d, "TARGETS", False);
-    utf8 = XInternAtom(d, "UTF8_STRING", False);
-    text_plain = XInternAtom(d, "text/plain;charset=utf-8", False);
-    mark = XInternAtom(d, std::string(kExcludeFromHistory).c_str(), False);
-    incr = XInternAtom(d, "INCR", False);
-    XFixesSelectSelectionInput(d, DefaultRootWindow(d), clipboard,
-                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
-                                   XFixesSelectionClientCloseNotifyMask);
-    XFlush(d);
-    if (::pipe(wake) != 0) return false;
-    thread = std::thread([this] { loop(); });
-    return true;
+class X11Clipboard::Loop {
+ public:
+  static std::unique_ptr<Loop> open(const char* name) {
+    Display* d = XOpenDisplay(name);
+    if (!d) return nullptr;
+    int fixes_event = 0, fixes_error = 0;
+    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (!XFixesQueryExtension(d, &fixes_event, &fixes_error) || wake < 0) {
+      if (wake >= 0) ::close(wake);
+      XCloseDisplay(d);
+      return nullptr;
+    }
+    return std::unique_ptr<Loop>(new Loop(d, fixes_event, wake));
   }
 
-  ~Owner() {
-    if (thread.joinable()) {
-      stopping = true;
-      [[maybe_unused]] auto n = ::write(wake[1], "x", 1);
-      thread.join();
+  ~Loop() {
+    stop_ = true;
+    wake();
+    thread_.join();
+    XDestroyWindow(d_, win_);
+    quiet_.reset();
+    XCloseDisplay(d_);
+    ::close(wake_fd_);
+  }
+
+  std::uint64_t sequence() const { return sequence_.load(); }
+
+  // The bytes of TARGET; for "TARGETS" the format names, one a line.
+  std::optional<std::string> fetch(std::string target) {
+    Fetch job{std::move(target), {}};
+    auto answer = job.answer.get_future();
+    post(std::move(job));
+    // The loop answers every fetch within its own deadline; the margin
+    // covers a loop that is busy serving another client.
+    if (answer.wait_for(kFetchWait * 2) != std::future_status::ready) return std::nullopt;
+    return answer.get();
+  }
+
+  bool own(ClipContent content) {
+    Own job{std::move(content), {}};
+    auto answer = job.answer.get_future();
+    post(std::move(job));
+    if (answer.wait_for(kFetchWait * 2) != std::future_status::ready) return false;
+    return answer.get();
+  }
+
+ private:
+  struct Fetch {
+    std::string target;
+    std::promise<std::optional<std::string>> answer;
+  };
+  struct Own {
+    ClipContent content;
+    std::promise<bool> answer;
+  };
+  using Job = std::variant<Fetch, Own>;
+
+  Loop(Display* d, int fixes_event, int wake) : d_(d), fixes_event_(fixes_event), wake_fd_(wake) {
+    quiet_.emplace(d_);
+    win_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(d_, win_, PropertyChangeMask);
+    clipboard_ = atom("CLIPBOARD");
+    targets_ = atom("TARGETS");
+    timestamp_ = atom("TIMESTAMP");
+    incr_ = atom("INCR");
+    utf8_ = atom("UTF8_STRING");
+    text_ = atom("TEXT");
+    property_ = atom("LUMIRO_CLIPBOARD");
+    stamp_ = atom("LUMIRO_STAMP");
+    XFixesSelectSelectionInput(d_, win_, clipboard_,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+    XFlush(d_);
+    thread_ = std::thread([this] { run(); });
+  }
+
+  Atom atom(const char* name) { return XInternAtom(d_, name, False); }
+
+  std::string atom_name(Atom a) {
+    char* name = a ? XGetAtomName(d_, a) : nullptr;
+    if (!name) return {};
+    std::string out(name);
+    XFree(name);
+    return out;
+  }
+
+  void post(Job job) {
+    {
+      std::lock_guard lock(jobs_mutex_);
+      jobs_.push_back(std::move(job));
     }
-    for (int fd : wake) {
-      if (fd >= 0) ::close(fd);
+    wake();
+  }
+
+  void wake() {
+    const std::uint64_t one = 1;
+    (void)!::write(wake_fd_, &one, sizeof one);
+  }
+
+  void run() {
+    while (!stop_) {
+      while (XPending(d_) > 0) {
+        XEvent event;
+        XNextEvent(d_, &event);
+        handle(event);
+      }
+      take_jobs();
+      if (pending_ && Clock::now() >= pending_deadline_) finish_fetch(std::nullopt);
+      start_fetch();
+      XFlush(d_);
+      pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+      ::poll(fds, 2, pending_ ? 20 : 250);
+      std::uint64_t drained = 0;
+      (void)!::read(wake_fd_, &drained, sizeof drained);
     }
-    if (display && window) XDestroyWindow(display.get(), window);
+    if (pending_) finish_fetch(std::nullopt);
+    for (Fetch& f : waiting_) f.answer.set_value(std::nullopt);
+  }
+
+  void take_jobs() {
+    std::deque<Job> jobs;
+    {
+      std::lock_guard lock(jobs_mutex_);
+      jobs.swap(jobs_);
+    }
+    for (Job& job : jobs) {
+      if (auto* own = std::get_if<Own>(&job)) {
+        take_ownership(*own);
+      } else {
+        waiting_.push_back(std::move(std::get<Fetch>(job)));
+      }
+    }
+  }
+
+  Time server_time() {
+    XChangeProperty(d_, win_, stamp_, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XIfEvent(
+        d_, &event,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+          return e->type == PropertyNotify && e->xproperty.atom == *reinterpret_cast<Atom*>(arg);
+        },
+        reinterpret_cast<XPointer>(&stamp_));
+    return event.xproperty.time;
+  }
+
+  void take_ownership(Own& job) {
+    owned_ = std::move(job.content);
+    owned_time_ = server_time();
+    XSetSelectionOwner(d_, clipboard_, win_, owned_time_);
+    owning_ = XGetSelectionOwner(d_, clipboard_) == win_;
+    if (!owning_) owned_.clear();
+    job.answer.set_value(owning_);
+  }
+
+  std::optional<std::string> owned_bytes(const std::string& target) const {
+    if (target == "TARGETS") {
+      std::string names = "TARGETS\n";
+      for (const auto& [format, bytes] : owned_) names += format + "\n";
+      return names;
+    }
+    if (auto it = owned_.find(target); it != owned_.end()) return it->second;
+    return std::nullopt;
+  }
+
+  void start_fetch() {
+    while (!pending_ && !waiting_.empty()) {
+      Fetch job = std::move(waiting_.front());
+      waiting_.pop_front();
+      if (owning_) {
+        job.answer.set_value(owned_bytes(job.target));
+        continue;
+      }
+      if (XGetSelectionOwner(d_, clipboard_) == None) {
+        job.answer.set_value(std::nullopt);
+        continue;
+      }
+      pending_target_ = atom(job.target.c_str());
+      XDeleteProperty(d_, win_, property_);
+      XConvertSelection(d_, clipboard_, pending_target_, property_, win_, CurrentTime);
+      pending_ = std::move(job);
+      pending_deadline_ = Clock::now() + kFetchWait;
+    }
+  }
+
+  void finish_fetch(std::optional<std::string> bytes) {
+    pending_->answer.set_value(std::move(bytes));
+    pending_.reset();
+  }
+
+  void handle(XEvent& event) {
+    if (event.type == fixes_event_ + XFixesSelectionNotify) {
+      ++sequence_;
+      return;
+    }
+    switch (event.type) {
+      case SelectionRequest:
+        serve(event.xselectionrequest);
+        break;
+      case SelectionClear:
+        if (event.xselectionclear.selection == clipboard_) {
+          owning_ = false;
+          owned_.clear();
+        }
+        break;
+      case SelectionNotify:
+        if (pending_ && event.xselection.target == pending_target_) {
+          finish_fetch(event.xselection.property == None ? std::nullopt : read_property());
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Large transfers (INCR) are not taken: the read counts as failed.
+  std::optional<std::string> read_property() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d_, win_, property_, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success) {
+      return std::nullopt;
+    }
+    std::optional<std::string> out;
+    if (type != None && type != incr_ && data) {
+      if (pending_target_ == targets_ && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        std::string names;
+        for (unsigned long i = 0; i < count; ++i) names += atom_name(atoms[i]) + "\n";
+        out = std::move(names);
+      } else {
+        const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+        out.emplace(reinterpret_cast<const char*>(data), count * unit);
+      }
+    }
+    if (data) XFree(data);
+    return out;
   }
 
   void serve(const XSelectionRequestEvent& request) {
-    Display* d = display.get();
     XSelectionEvent reply{};
     reply.type = SelectionNotify;
-    reply.display = d;
+    reply.display = d_;
     reply.requestor = request.requestor;
     reply.selection = request.selection;
     reply.target = request.target;
     reply.time = request.time;
-    reply.property = request.property == None ? request.target : request.property;
-    std::lock_guard lock(mutex);
-    if (request.target == targets) {
-      Atom list[] = {targets, utf8, text_plain, mark};
-      XChangeProperty(d, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(list), 4);
-    } else if (request.target == utf8 || request.target == text_plain) {
-      XChangeProperty(d, request.requestor, reply.property, request.target, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(offered.data()), static_cast<int>(offered.size()));
-    } else if (request.target == mark) {
-      long zero = 0;
-      XChangeProperty(d, request.requestor, reply.property, XA_CARDINAL, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(&zero), 1);
-    } else {
+    reply.property = request.property != None ? request.property : request.target;
+    const std::size_t max_bytes = std::max<long>(XExtendedMaxRequestSize(d_), XMaxRequestSize(d_)) * 4 - 256;
+    if (!owning_ || request.selection != clipboard_) {
       reply.property = None;
-    }
-    XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-    XFlush(d);
-  }
-
-  void loop() {
-    Display* d = display.get();
-    while (!stopping) {
-      wait_for_event(d, Clock::now() + std::chrono::seconds(1), wake[0]);
-      pollfd p{wake[0], POLLIN, 0};
-      if (::poll(&p, 1, 0) > 0) {
-        char drain[16];
-        [[maybe_unused]] auto n = ::read(wake[0], drain, sizeof drain);
-      }
-      take_ownership_if_asked();
-      while (XPending(d) > 0) {
-        XEvent event;
-        XNextEvent(d, &event);
-        if (event.type == SelectionRequest) {
-          serve(event.xselectionrequest);
-        } else if (event.type == fixes_event + XFixesSelectionNotify) {
-          ++sequence;
-        }
+    } else if (request.target == targets_) {
+      std::vector<Atom> atoms{targets_, timestamp_};
+      for (const auto& [format, bytes] : owned_) atoms.push_back(atom(format.c_str()));
+      if (owned_.contains(kUtf8Text)) atoms.push_back(text_);
+      XChangeProperty(d_, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    } else if (request.target == timestamp_) {
+      long stamp = static_cast<long>(owned_time_);
+      XChangeProperty(d_, request.requestor, reply.property, XA_INTEGER, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&stamp), 1);
+    } else {
+      const bool as_text = request.target == text_;
+      const std::string name = as_text ? std::string(kUtf8Text) : atom_name(request.target);
+      auto it = owned_.find(name);
+      if (it == owned_.end() || it->second.size() > max_bytes) {
+        reply.property = None;
+      } else {
+        XChangeProperty(d_, request.requestor, reply.property, as_text ? utf8_ : request.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(it->second.data()),
+                        static_cast<int>(it->second.size()));
       }
     }
+    XSendEvent(d_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
   }
 
-  void take_ownership_if_asked() {
-    std::unique_lock lock(mutex);
-    if (!pending) return;
-    offered = std::move(*pending);
-    pending.reset();
-    lock.unlock();
-    Display* d = display.get();
-    XSetSelectionOwner(d, clipboard, window, CurrentTime);
-    bool ok = XGetSelectionOwner(d, clipboard) == window;
-    lock.lock();
-    last_ok = ok;
-    ++done;
-    answered.notify_all();
-  }
-
-  bool write(std::string_view text) {
-    std::unique_lock lock(mutex);
-    pending = std::string(text);
-    const std::uint64_t ticket = ++requests;
-    lock.unlock();
-    [[maybe_unused]] auto n = ::write(wake[1], "w", 1);
-    lock.lock();
-    if (!answered.wait_for(lock, kReadTimeout, [&] { return done >= ticket; })) return false;
-    return last_ok;
-  }
+  Display* d_;
+  const int fixes_event_;
+  const int wake_fd_;
+  std::optional<QuietXErrors> quiet_;
+  Window win_ = 0;
+  Atom clipboard_ = 0, targets_ = 0, timestamp_ = 0, incr_ = 0, utf8_ = 0, text_ = 0, property_ = 0, stamp_ = 0;
+  std::mutex jobs_mutex_;
+  std::deque<Job> jobs_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> sequence_{1};
+  std::thread thread_;
+  // Touched by the loop thread only.
+  ClipContent owned_;
+  bool owning_ = false;
+  Time owned_time_ = CurrentTime;
+  std::deque<Fetch> waiting_;
+  std::optional<Fetch> pending_;
+  Atom pending_target_ = None;
+  Clock::time_point pending_deadline_{};
 };
 
-// The connection that asks the selection's owner for its content.
-struct X11Clipboard::Reader {
-  DisplayPtr display;
-  Window window = 0;
-  Atom clipboard = 0, property = 0, incr = 0;
-  std::mutex mutex;
-
-  bool open() {
-    display.reset(XOpenDisplay(nullptr));
-    if (!display) return false;
-    window = make_window(display.get());
-    clipboard = XInternAtom(display.get(), "CLIPBOARD", False);
-    property = XInternAtom(display.get(), "LUMIRO_CLIPBOARD", False);
-    incr = XInternAtom(display.get(), "INCR", False);
-    return true;
-  }
-
-  ~Reader() {
-    if (display && window) XDestroyWindow(display.get(), window);
-  }
-
-  // Reads the whole property, deleting it; the type through TYPE.
-  std::optional<std::string> take_property(Atom& type) {
-    Display* d = display.get();
-    std::string bytes;
-    for (long offset = 0;;) {
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(d, window, property, offset, kChunkLongs, False, AnyPropertyType, &type, &format, &count,
-                             &after, &data) != Success) {
-        return std::nullopt;
-      }
-      std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
-      if (data != nullptr) {
-        if (format == 32) {
-          // 32-bit items come as longs; keep the low 32 bits of each.
-          for (unsigned long i = 0; i < count; ++i) {
-            auto v = static_cast<std::uint32_t>(reinterpret_cast<long*>(data)[i]);
-            bytes.append(reinterpret_cast<const char*>(&v), 4);
-          }
-        } else {
-          bytes.append(reinterpret_cast<const char*>(data), count * unit);
-        }
-        XFree(data);
-      }
-      offset += static_cast<long>(count * unit / 4);
-      if (after == 0) break;
-    }
-    XDeleteProperty(d, window, property);
-    XFlush(d);
-    return bytes;
-  }
-
-  std::optional<std::string> convert(std::string_view target_name) {
-    std::lock_guard lock(mutex);
-    Display* d = display.get();
-    Atom target = XInternAtom(d, std::string(target_name).c_str(), False);
-    XDeleteProperty(d, window, property);
-    XConvertSelection(d, clipboard, target, property, window, CurrentTime);
-    XFlush(d);
-    const auto deadline = Clock::now() + kReadTimeout;
-    for (;;) {
-      if (!wait_for_event(d, deadline)) return std::nullopt;
-      XEvent event;
-      XNextEvent(d, &event);
-      if (event.type != SelectionNotify || event.xselection.requestor != window) continue;
-      if (event.xselection.property == None) return std::nullopt;
-      break;
-    }
-    Atom type = None;
-    auto bytes = take_property(type);
-    if (!bytes || type != incr) return bytes;
-    // A large content comes in pieces, one property change at a time.
-    std::string whole;
-    for (;;) {
-      if (!wait_for_event(d, deadline + std::chrono::seconds(4))) return std::nullopt;
-      XEvent event;
-      XNextEvent(d, &event);
-      if (event.type != PropertyNotify || event.xproperty.atom != property || event.xproperty.state != PropertyNewValue)
-        continue;
-      auto piece = take_property(type);
-      if (!piece) return std::nullopt;
-      if (piece->empty()) return whole;
-      whole += *piece;
-    }
-  }
-
-  std::vector<std::string> formats() {
-    std::vector<std::string> names;
-    auto list = convert("TARGETS");
-    if (!list) return names;
-    std::lock_guard lock(mutex);
-    for (std::size_t i = 0; i + 4 <= list->size(); i += 4) {
-      std::uint32_t atom = 0;
-      std::memcpy(&atom, list->data() + i, 4);
-      if (atom == 0) continue;
-      if (char* name = XGetAtomName(display.get(), atom)) {
-        names.emplace_back(name);
-        XFree(name);
-      }
-    }
-    return names;
-  }
-};
-
-X11Clipboard::X11Clipboard() : owner_(std::make_unique<Owner>()), reader_(std::make_unique<Reader>()) {
-  if (!owner_->open() || !reader_->open()) {
-    owner_.reset();
-    reader_.reset();
-  }
-}
+X11Clipboard::X11Clipboard(const char* display_name) : loop_(Loop::open(display_name)) {}
 
 X11Clipboard::~X11Clipboard() = default;
 
-bool X11Clipboard::available() const { return owner_ != nullptr; }
-
-std::uint64_t X11Clipboard::clipboard_sequence() { return owner_ ? owner_->sequence.load() : 0; }
+std::uint64_t X11Clipboard::clipboard_sequence() { return loop_ ? loop_->sequence() : 0; }
 
 std::vector<std::string> X11Clipboard::clipboard_formats() {
-  return reader_ ? reader_->formats() : std::vector<std::string>{};
+  std::vector<std::string> formats;
+  if (!loop_) return formats;
+  std::optional<std::string> names = loop_->fetch("TARGETS");
+  if (!names) return formats;
+  std::string_view rest = *names;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view name = rest.substr(0, end);
+    if (!name.empty() && name != "TARGETS") formats.emplace_back(name);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  return formats;
 }
 
 std::optional<std::string> X11Clipboard::clipboard_data(std::string_view format) {
-  if (!reader_) return std::nullopt;
-  return reader_->convert(format);
+  if (!loop_ || format.empty() || format == "TARGETS") return std::nullopt;
+  return loop_->fetch(std::string(format));
 }
 
 std::optional<std::string> X11Clipboard::read_clipboard_text() {
-  if (!reader_) return std::nullopt;
-  for (std::string_view target : {"UTF8_STRING", "text/plain;charset=utf-8"}) {
-    if (auto bytes = reader_->convert(target)) return valid_utf8(*bytes);
-  }
+  if (!loop_) return std::nullopt;
+  if (auto text = loop_->fetch(std::string(kUtf8Text))) return text;
+  if (auto text = loop_->fetch(std::string(kMimeText))) return text;
+  if (auto text = loop_->fetch("STRING")) return latin1_to_utf8(*text);
   return std::nullopt;
 }
 
-bool X11Clipboard::write_clipboard_text(std::string_view text) {
+bool X11Clipboard::write_clipboard_text(std::string_view text) { return write_clipboard_content(text_content(text)); }
+
+bool X11Clipboard::write_clipboard_content(const ClipContent& content) {
   mute_clip_watcher();
-  return owner_ && owner_->write(text);
+  if (!loop_) return false;
+  ClipContent marked = content;
+  marked[std::string(kExcludeFromHistory)] = "";
+  return loop_->own(std::move(marked));
 }
 
 void X11Clipboard::mute_clip_watcher() {

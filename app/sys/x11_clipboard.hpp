@@ -1,16 +1,20 @@
-// The CLIPBOARD selection of an X11 display. A thread of its own owns the
-// selection while the program's text is on it and answers other clients'
-// requests; reads go through a second connection. Without a display every
-// read gives nothing and every write fails.
+// The X11 CLIPBOARD selection. One thread with a display connection of its
+// own serves the content the program put there for as long as it lives
+// (there is no clipboard manager to hand it to), fetches other owners'
+// content for the callers and counts changes through XFixes.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <map>
+#include <condition_variable>
+#include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <variant>
 
 #include "app/sys/clipboard.hpp"
 
@@ -18,28 +22,32 @@ namespace lumiro {
 
 class X11Clipboard final : public Clipboard {
  public:
-  // Connects to $DISPLAY; when that fails the clipboard stays unavailable.
-  X11Clipboard();
+  static constexpr std::chrono::milliseconds kMute{1500};
+  // How long a fetch waits for the owner to answer.
+  static constexpr std::chrono::milliseconds kFetchWait{500};
+
+  // Opens its own connection to DISPLAY_NAME (the default display when
+  // null); without one every read finds nothing and every write fails.
+  explicit X11Clipboard(const char* display_name = nullptr);
   ~X11Clipboard() override;
   X11Clipboard(const X11Clipboard&) = delete;
   X11Clipboard& operator=(const X11Clipboard&) = delete;
 
-  bool available() const;
+  bool connected() const { return loop_ != nullptr; }
 
   std::uint64_t clipboard_sequence() override;
   std::vector<std::string> clipboard_formats() override;
   std::optional<std::string> clipboard_data(std::string_view format) override;
   std::optional<std::string> read_clipboard_text() override;
   bool write_clipboard_text(std::string_view text) override;
+  bool write_clipboard_content(const ClipContent& content) override;
   void mute_clip_watcher() override;
   bool clip_watcher_muted() override;
 
- private:
-  struct Owner;
-  struct Reader;
+  class Loop;
 
-  std::unique_ptr<Owner> owner_;
-  std::unique_ptr<Reader> reader_;
+ private:
+  std::unique_ptr<Loop> loop_;
   std::mutex mute_mutex_;
   std::optional<std::chrono::steady_clock::time_point> mute_until_;
 };

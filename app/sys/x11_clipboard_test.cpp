@@ -27,7 +27,7 @@ class X11ClipboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display";
-    ASSERT_TRUE(clipboard.available());
+    ASSERT_TRUE(clipboard.connected());
   }
   // Waits for the selection change to come back as an event.
   bool changed_since(std::uint64_t sequence) {

@@ -1,5 +1,6 @@
 #include "tools/lumiro-driver/driver.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "app/capture_flow.hpp"
 #include "app/clip_commands.hpp"
 #include "app/fake_shell.hpp"
 #include "app/folders.hpp"
@@ -113,6 +115,12 @@ WindowInfo window_from(const Json& j) {
   return w;
 }
 
+std::optional<bool> optional_bool(const Json& j, const char* key, std::optional<bool> fallback) {
+  auto it = j.find(key);
+  if (it == j.end()) return fallback;
+  return it->is_boolean() ? std::optional(it->get<bool>()) : std::nullopt;  // null: cannot tell
+}
+
 std::optional<std::string> optional_text(const Json& j, std::string_view key) {
   auto it = j.find(key);
   if (it == j.end() || !it->is_string()) return std::nullopt;
@@ -153,11 +161,71 @@ void scene_line(App& app, Output& out, const Json& line) {
   out.line(R"({"ok":"ask_target"})");
 }
 
+// The other applications' side of the fake desktop: their windows with a
+// text field, the focused element and window contents as accessibility
+// shows them, and an application that stops answering.
+bool application_line(FakeDesktop& desktop, Output& out, const Json& line) {
+  auto ok = [&out](std::string_view what) { out.line(compact(Json{{"ok", std::string(what)}})); };
+  if (auto it = line.find("window"); it != line.end() && it->is_object()) {
+    FakeField field;
+    field.text = line.value("text", "");
+    if (auto s = line.find("selection");
+        s != line.end() && s->is_array() && s->size() == 2 && (*s)[0].is_number_unsigned() && (*s)[1].is_number_unsigned()) {
+      field.selection_start = std::min<std::size_t>((*s)[0].get<std::size_t>(), field.text.size());
+      field.selection_end = std::clamp<std::size_t>((*s)[1].get<std::size_t>(), field.selection_start, field.text.size());
+    }
+    field.copies = line.value("copies", true);
+    desktop.add_window(window_from(*it), std::move(field));
+    ok("window");
+  } else if (auto it = line.find("field"); it != line.end() && it->is_number_unsigned()) {
+    out.line(compact(Json{{"field", desktop.field(it->get<WindowHandle>()).text}}));
+  } else if (auto it = line.find("focused"); it != line.end() && it->is_object()) {
+    auto node = std::make_shared<FakeNode>();
+    node->role = Role::kEdit;
+    node->pid = it->value("pid", std::uint32_t{0});
+    node->password = optional_bool(*it, "password", false);
+    if (auto s = it->find("selections"); s != it->end() && s->is_array()) {
+      for (const Json& range : *s) node->selections.push_back(range.is_string() ? range.get<std::string>() : "");
+    }
+    node->value = optional_text(*it, "value");
+    desktop.a11y.set_focused(std::move(node));
+    ok("focused");
+  } else if (auto it = line.find("page"); it != line.end() && it->is_number_unsigned()) {
+    auto root = std::make_shared<FakeNode>();
+    root->name = line.value("title", "");
+    root->pid = line.value("pid", std::uint32_t{0});
+    FakeNode& doc = root->add(FakeNode{});
+    doc.role = Role::kDocument;
+    doc.pid = root->pid;
+    doc.text = line.value("text", "");
+    doc.url = optional_text(line, "url");
+    desktop.a11y.set_window(it->get<WindowHandle>(), std::move(root));
+    ok("page");
+  } else if (auto it = line.find("hang"); it != line.end() && it->is_boolean()) {
+    if (it->get<bool>()) {
+      desktop.a11y.hang();
+    } else {
+      desktop.a11y.release();
+    }
+    ok("hang");
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The lines that act on the fake desktop and state in place of the user:
 // true when LINE was one of them.
 bool desktop_line(App& app, FakeDesktop& desktop, Output& out, const Json& line) {
   auto ok = [&out](std::string_view what) { out.line(compact(Json{{"ok", std::string(what)}})); };
-  if (auto it = line.find("front"); it != line.end() && it->is_object()) {
+  if (application_line(desktop, out, line)) return true;
+  if (line.contains("capture_selection")) {
+    // Alt+Space past the flow's quick tests: the capture thread's work, here.
+    const Settings s = settings_snapshot(app.state);
+    capture_selection_worker(app, CaptureRequest{desktop.foreground_window(), s.page_context, s.ask_consent,
+                                                 s.default_mode, s.default_pack});
+    ok("capture_selection");
+  } else if (auto it = line.find("front"); it != line.end() && it->is_object()) {
     desktop.set_front(window_from(*it));
     ok("front");
   } else if (auto it = line.find("copy"); it != line.end() && it->is_string()) {

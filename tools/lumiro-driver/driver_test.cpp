@@ -136,3 +136,59 @@ TEST(DriverArgs, AppdataAndUsage) {
 
 }  // namespace
 }  // namespace lumiro
+
+namespace lumiro {
+namespace {
+
+// Window moves are the shell's business: left out here.
+class DriverDesktopTest : public DriverTest {
+ protected:
+  std::vector<std::string> drive(std::string_view input) {
+    std::vector<std::string> lines = DriverTest::drive(input);
+    std::erase_if(lines, [](const std::string& line) { return line.find("\"op\":") != std::string::npos; });
+    return lines;
+  }
+};
+
+constexpr std::string_view kEditor =
+    R"({"window": {"exe": "gedit", "app": "Gedit", "hwnd": 42, "pid": 7}, "text": "hello brave world", "selection": [6, 11]}
+{"front": {"exe": "gedit", "app": "Gedit", "hwnd": 42, "pid": 7}}
+)";
+
+TEST_F(DriverDesktopTest, CaptureThroughAccessibilityOrTheCopy) {
+  const struct {
+    const char* name;
+    std::string lines;
+    std::string event;
+  } cases[] = {
+      {"selection", R"({"focused": {"pid": 7, "selections": ["brave"]}})",
+       R"({"event":"panel-open","payload":{"app":"Gedit","hadSelection":true,"mode":"professional","pack":"vantorix","words":1},"to":"all"})"},
+      {"whole field", R"({"focused": {"pid": 7, "value": "hello brave world"}})",
+       R"({"event":"panel-open","payload":{"app":"Gedit","hadSelection":false,"mode":"professional","pack":"vantorix","words":3},"to":"all"})"},
+      {"copy", R"({"clipboard": true})",
+       R"({"event":"panel-open","payload":{"app":"Gedit","hadSelection":true,"mode":"professional","pack":"vantorix","words":1},"to":"all"})"},
+      {"password", R"({"focused": {"pid": 7, "password": null, "value": "hunter2"}})",
+       R"({"event":"panel-open","payload":{"error":"This is a password field. Lumiro never reads those."},"to":"all"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lines = drive(std::string(kEditor) + c.lines + "\n{\"capture_selection\": true}\n");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], c.event);
+    EXPECT_EQ(lines.back(), R"({"ok":"capture_selection"})");
+  }
+}
+
+TEST_F(DriverDesktopTest, FieldsAndPagesOfOtherApplications) {
+  const auto lines = drive(std::string(kEditor) + R"({"field": 42}
+{"page": 42, "title": "notes.txt", "pid": 7, "text": "page text"}
+{"hang": true}
+{"hang": false}
+)");
+  EXPECT_EQ(lines, (std::vector<std::string>{R"({"ok":"window"})", R"({"ok":"front"})",
+                                             R"({"field":"hello brave world"})", R"({"ok":"page"})",
+                                             R"({"ok":"hang"})", R"({"ok":"hang"})"}));
+}
+
+}  // namespace
+}  // namespace lumiro

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # End-to-end test of the desktop program: Xvfb, openbox without key bindings
 # and a private D-Bus session, all started here.
-#   run.sh LUMIRO HELPER ARTIFACT_DIR
+#   run.sh LUMIRO HELPER ARTIFACT_DIR EDITOR_APP
 set -euo pipefail
 if [ -z "${LUMIRO_E2E_SESSION:-}" ]; then
   export LUMIRO_E2E_SESSION=1
   exec dbus-run-session -- "$0" "$@"
 fi
-lumiro=$1 helper=$2 out=$3
+lumiro=$1 helper=$2 out=$3 editor_app=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.log
@@ -69,7 +69,8 @@ until_ok 10 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus
 
 "$helper" watcher "$work/tray" &
 pids+=($!)
-xmessage -geometry 400x200+100+100 -title Editor "The user's application." &
+# The user's application: a GTK window with a word selected in its entry.
+"$editor_app" --title Editor --select 0 5 >"$work/editor.log" 2>&1 &
 pids+=($!)
 until_ok 10 window_id Editor || fail "no stand-in application window"
 editor="$(window_id Editor)"
