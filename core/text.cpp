@@ -41,6 +41,21 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string to_valid_utf8(std::string_view text) {
+  if (is_valid_utf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = decode_utf8(text, i);
+    if (c.cp == 0xFFFD && c.len == 1)
+      out += "\xEF\xBF\xBD";
+    else
+      out.append(text.substr(i, c.len));
+    i += c.len;
+  }
+  return out;
+}
+
 std::string_view trim_start(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {

@@ -17,6 +17,8 @@ struct Utf8Char {
 Utf8Char decode_utf8(std::string_view text, std::size_t pos);
 
 bool is_valid_utf8(std::string_view text);
+// The text with every invalid or truncated sequence replaced by U+FFFD.
+std::string to_valid_utf8(std::string_view text);
 
 // The Unicode White_Space property.
 constexpr bool is_white_space(char32_t c) {

@@ -27,7 +27,11 @@ TEST(Text, Utf8Validity) {
   EXPECT_TRUE(is_valid_utf8("plain \u00E9 \uFFFD \U0010FFFF"));
   for (const char* bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE9t\xE9", "\xC3"}) {
     EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+    EXPECT_TRUE(is_valid_utf8(to_valid_utf8(bad))) << bad;
   }
+  EXPECT_EQ(to_valid_utf8("\xFF bad"), "\uFFFD bad");
+  EXPECT_EQ(to_valid_utf8("\xE9t\xE9"), "\uFFFDt\uFFFD");
+  EXPECT_EQ(to_valid_utf8("ok \u00E9 \uFFFD"), "ok \u00E9 \uFFFD");
 }
 
 TEST(Text, FullLowerCase) {

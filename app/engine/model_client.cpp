@@ -140,15 +140,7 @@ void StreamReader::hand_over(std::string_view cleaned) {
 
 bool StreamReader::line(std::string_view bytes) {
   // Invalid UTF-8 becomes U+FFFD before anything looks at the line.
-  std::string decoded;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const core::Utf8Char c = core::decode_utf8(bytes, i);
-    if (c.cp == 0xFFFD && c.len == 1)
-      decoded += "\xEF\xBF\xBD";
-    else
-      decoded.append(bytes.substr(i, c.len));
-    i += c.len;
-  }
+  const std::string decoded = core::to_valid_utf8(bytes);
   std::string_view text = core::trim(decoded);
   if (!text.starts_with("data:")) return true;
   std::string_view payload = core::trim(text.substr(5));

@@ -54,18 +54,9 @@ std::optional<std::string> take_string(gchar* s, const Error& error) {
     g_free(s);
     return std::nullopt;
   }
-  std::string out(s);
-  g_free(s);
   // Applications may hand out broken UTF-8; decode it lossily.
-  if (!core::is_valid_utf8(out)) {
-    std::string fixed;
-    for (std::size_t pos = 0; pos < out.size();) {
-      const core::Utf8Char c = core::decode_utf8(out, pos);
-      fixed += c.cp == 0xFFFD ? std::string("\xEF\xBF\xBD") : out.substr(pos, c.len);
-      pos += c.len;
-    }
-    out = std::move(fixed);
-  }
+  std::string out = core::to_valid_utf8(s);
+  g_free(s);
   return out;
 }
 

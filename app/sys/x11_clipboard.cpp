@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/sys/x11_errors.hpp"
+#include "core/text.hpp"
 
 namespace lumiro {
 
@@ -361,8 +362,9 @@ std::optional<std::string> X11Clipboard::clipboard_data(std::string_view format)
 
 std::optional<std::string> X11Clipboard::read_clipboard_text() {
   if (!loop_) return std::nullopt;
-  if (auto text = loop_->fetch(std::string(kUtf8Text))) return text;
-  if (auto text = loop_->fetch(std::string(kMimeText))) return text;
+  // Other programs may offer broken UTF-8; nothing past here has to cope with it.
+  if (auto text = loop_->fetch(std::string(kUtf8Text))) return core::to_valid_utf8(*text);
+  if (auto text = loop_->fetch(std::string(kMimeText))) return core::to_valid_utf8(*text);
   if (auto text = loop_->fetch("STRING")) return latin1_to_utf8(*text);
   return std::nullopt;
 }

@@ -126,7 +126,7 @@ TEST_F(AssistantDriverTest, CancelSilencesTheRunningRewrite) {
   script.queue(Reply::stream().chunk("data: " + chunk("Slow") + "\n\n").pause(600ms).chunk("data: " + chunk(" answer") + "\n\n").end());
   script.queue(Reply::events({chunk("Second."), "[DONE]"}));
   auto lines = drive(setup + R"({"invoke": "rewrite", "args": {"mode": "professional", "pack": "none"}})" "\n"
-                             R"({"wait": "never", "timeout_ms": 200})" "\n"
+                             R"({"wait": "rewrite", "any": true})" "\n"
                              R"({"invoke": "cancel"})" "\n"
                              R"({"invoke": "rewrite", "args": {"mode": "fix", "pack": "none"}})" "\n"
                              R"({"wait": "rewrite"})" "\n"

@@ -46,27 +46,33 @@ class Output {
     if (!text.starts_with(R"({"event":)")) return;
     Json event = Json::parse(text, nullptr, false);
     if (!event.is_object() || !event["event"].is_string()) return;
-    // Events with a done flag count when they are final; others at each emission.
+    const std::string name = event["event"].get<std::string>();
+    ++any_[name].emitted;
+    // Events with a done flag are final when it is set; others always are.
     const Json& payload = event["payload"];
-    if (payload.is_object() && payload.contains("done") && !payload.value("done", false)) return;
-    ++emitted_[event["event"].get<std::string>()];
+    if (!payload.is_object() || !payload.contains("done") || payload.value("done", false)) ++final_[name].emitted;
     event_seen_.notify_all();
   }
 
   // Waits until event NAME came once more than the earlier waits for it
-  // consumed.
-  bool wait_for_event(const std::string& name, std::chrono::milliseconds timeout) {
+  // used up; with ANY, progress events count too.
+  bool wait_for_event(const std::string& name, bool any, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    if (!event_seen_.wait_for(lock, timeout, [&] { return emitted_[name] > consumed_[name]; })) return false;
-    ++consumed_[name];
+    Count& count = (any ? any_ : final_)[name];
+    if (!event_seen_.wait_for(lock, timeout, [&] { return count.emitted > count.consumed; })) return false;
+    ++count.consumed;
     return true;
   }
 
  private:
+  struct Count {
+    int emitted = 0;
+    int consumed = 0;
+  };
   std::mutex mutex_;
   std::condition_variable event_seen_;
-  std::map<std::string, int> emitted_;
-  std::map<std::string, int> consumed_;
+  std::map<std::string, Count> final_;
+  std::map<std::string, Count> any_;
   std::ostream& out_;
 };
 
@@ -249,7 +255,7 @@ bool desktop_line(App& app, FakeDesktop& desktop, Output& out, const Json& line)
   } else if (auto it = line.find("wait"); it != line.end() && it->is_string()) {
     const std::string name = it->get<std::string>();
     const auto timeout = std::chrono::milliseconds(line.value("timeout_ms", 10'000));
-    if (out.wait_for_event(name, timeout)) {
+    if (out.wait_for_event(name, line.value("any", false), timeout)) {
       out.line(compact(Json{{"waited", name}}));
     } else {
       out.line(error_line(fmt::format("timed out waiting for {}", name)));
