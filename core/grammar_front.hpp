@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "torvel-core/document.hpp"
+#include "torvel-core/linting/lint.hpp"
 
 namespace core {
 
@@ -18,8 +22,15 @@ struct Flag {
   friend bool operator==(const Flag&, const Flag&) = default;
 };
 
-// Findings in the engine's order. Until the engine's rules are wired in,
-// there are none.
+// Findings in the engine's order (rule by rule, in rule-name order), less
+// the kinds that concern style rather than correctness. Never fails.
 std::vector<Flag> grammar_flags(std::string_view text);
+
+// The document the rules see: lexed, built, every sentence tagged and
+// chunked, and every known word given its dictionary metadata.
+torvel::Document grammar_document(std::string_view text);
+
+// The flags of a run's lints over the text's characters, in order.
+std::vector<Flag> flags_from_lints(std::span<const torvel::Lint> lints, std::u32string_view chars);
 
 }  // namespace core

@@ -114,31 +114,33 @@ char32_t normalized(char32_t c) {
 
 bool is_lower(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= 0x80 && has_lowercase_property(c)); }
 
-void append_full_lower(CharString& out, char32_t c) {
+}  // namespace
+
+void append_full_case(CharString& out, char32_t c, bool upper) {
   if (c < 0x80) {
-    out.push_back(c >= U'A' && c <= U'Z' ? c + 0x20 : c);
+    if (upper) out.push_back(c >= U'a' && c <= U'z' ? c - 0x20 : c);
+    else out.push_back(c >= U'A' && c <= U'Z' ? c + 0x20 : c);
     return;
   }
   UChar in[2];
   int32_t in_len = 0;
   UBool error_flag = false;
   U16_APPEND(in, in_len, 2, static_cast<UChar32>(c), error_flag);
-  UChar lower[8];
+  UChar mapped[8];
   UErrorCode error = U_ZERO_ERROR;
   // One character at a time, so no context (such as a final sigma) applies.
-  const int32_t n = u_strToLower(lower, 8, in, in_len, "", &error);
+  const int32_t n = upper ? u_strToUpper(mapped, 8, in, in_len, "", &error)
+                          : u_strToLower(mapped, 8, in, in_len, "", &error);
   if (U_FAILURE(error) || error_flag) {
     out.push_back(c);
     return;
   }
   for (int32_t i = 0; i < n;) {
     UChar32 cp;
-    U16_NEXT(lower, i, n, cp);
+    U16_NEXT(mapped, i, n, cp);
     out.push_back(static_cast<char32_t>(cp));
   }
 }
-
-}  // namespace
 
 MaybeCopied<std::vector<char32_t>> normalize_word_chars(CharSlice chars) {
   std::size_t i = 0;
@@ -155,7 +157,7 @@ MaybeCopied<CharString> lowercase_chars(CharSlice chars) {
   if (i == chars.size()) return MaybeCopied<CharString>(chars);
   CharString out(chars.substr(0, i));
   out.reserve(chars.size());
-  for (; i < chars.size(); ++i) append_full_lower(out, chars[i]);
+  for (; i < chars.size(); ++i) append_full_case(out, chars[i], false);
   return MaybeCopied<CharString>(std::move(out));
 }
 

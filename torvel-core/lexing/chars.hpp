@@ -52,6 +52,9 @@ class MaybeCopied {
 // Look-alike dashes, apostrophes and double quotes replaced by their ASCII
 // forms; the input itself when none occurs.
 MaybeCopied<std::vector<char32_t>> normalize_word_chars(CharSlice chars);
+// Appends the character's full, language-independent upper- or lower-case
+// mapping (one to three characters).
+void append_full_case(CharString& out, char32_t c, bool upper);
 // Each character's full lower-case mapping (which may lengthen the word);
 // the input itself when every character is already lower case.
 MaybeCopied<CharString> lowercase_chars(CharSlice chars);

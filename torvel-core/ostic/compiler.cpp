@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "torvel-core/expr/steps.hpp"
 #include "torvel-core/spell/word_map.hpp"
 
 namespace torvel {
@@ -10,46 +11,9 @@ namespace {
 
 bool is_pos_set(const OsticNode& node) { return node.kind == OsticNodeKind::PosSet; }
 
-char32_t fold_ascii(char32_t c) { return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c; }
-
-bool equal_folding_ascii(CharSlice a, CharSlice b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char32_t x, char32_t y) { return fold_ascii(x) == fold_ascii(y); });
-}
-
 const DictWordMetadata* word_metadata(const Token& token) {
   const Word* word = token.as<Word>();
   return word != nullptr && word->metadata ? &*word->metadata : nullptr;
-}
-
-// One token wherever the inner expression does not match.
-class NotOneToken final : public Expr {
- public:
-  explicit NotOneToken(ExprBox inner) : inner_(std::move(inner)) {}
-  std::optional<TokenSpan> run(std::size_t cursor, std::span<const Token> tokens,
-                               CharSlice source) const override {
-    if (!token_at(cursor, tokens) || inner_->run(cursor, tokens, source)) return std::nullopt;
-    return TokenSpan{cursor, cursor + 1};
-  }
-
- private:
-  ExprBox inner_;
-};
-
-ExprBox step(Step::Test test) { return std::make_unique<Step>(std::move(test)); }
-
-// The word itself, or a word whose metadata says it derives from it.
-ExprBox derived_forms_step(CharSlice word) {
-  const std::uint64_t hash = word_hash(word);
-  return step([hash](const Token& token, CharSlice source) {
-    if (!token.is<Word>()) return false;
-    const CharSlice chars = span_content(token, source);
-    if (word_hash(chars) == hash) return true;
-    const CanonicalWordId id{hash};
-    if (canonical_word_id(chars) == id) return true;
-    const DictWordMetadata* metadata = word_metadata(token);
-    return metadata != nullptr && metadata->derived_from.contains(id);
-  });
 }
 
 template <class Group>
@@ -103,27 +67,25 @@ void optimize_fully(OsticNode& node) {
 OsticResult<ExprBox> compile_node(const OsticNode& node, const OsticExprMap& names) {
   switch (node.kind) {
     case OsticNodeKind::AnyWhitespace:
-      return std::make_unique<Repeating>(step([](const Token& token, CharSlice) { return token.is_whitespace(); }), 1);
+      return whitespace_run_step();
     case OsticNodeKind::Progressive:
-      return step([](const Token& token, CharSlice) {
-        const DictWordMetadata* metadata = word_metadata(token);
-        return metadata != nullptr && metadata->verb && metadata->verb->verb_form &&
-               metadata->verb->verb_form->has(verb_form::PROGRESSIVE);
-      });
+      return progressive_verb_step();
     case OsticNodeKind::PosSet:
-      return step([tags = node.tags](const Token& token, CharSlice) {
+      // Any number of tags, as the optimiser merges them.
+      return std::make_unique<Step>([tags = node.tags](const Token& token, CharSlice) {
         const DictWordMetadata* metadata = word_metadata(token);
         return metadata != nullptr && metadata->pos_tag &&
                std::find(tags.begin(), tags.end(), *metadata->pos_tag) != tags.end();
       });
     case OsticNodeKind::Literal:
-      return step([word = node.word](const Token& token, CharSlice source) {
-        return token.is<Word>() && equal_folding_ascii(span_content(token, source), word.view());
-      });
+      return word_step(WordMatcher{node.word, WordCaseMode::AnyCase});
     case OsticNodeKind::DerivedForms:
-      return derived_forms_step(node.word.view());
+      // The hash of the word as written, not of its canonical form.
+      return derived_forms_step(WordOrDerived{CanonicalWordId{word_hash(node.word.view())}});
     case OsticNodeKind::Punct:
-      return step([punct = node.punct](const Token& token, CharSlice) {
+      // Kind and currency only: a quote written in a pattern has no twin to
+      // compare, and must match every quote.
+      return std::make_unique<Step>([punct = node.punct](const Token& token, CharSlice) {
         const Punctuation* p = token.as<Punctuation>();
         if (p == nullptr || p->kind != punct.kind) return false;
         return p->kind != PunctuationKind::Currency || p->currency == punct.currency;
@@ -132,7 +94,7 @@ OsticResult<ExprBox> compile_node(const OsticNode& node, const OsticExprMap& nam
       if (node.items.empty()) return std::unexpected(OsticError{OsticErrorKind::EndOfInput, {}});
       auto inner = compile_node(node.items.front(), names);
       if (!inner) return inner;
-      return std::make_unique<NotOneToken>(std::move(*inner));
+      return std::make_unique<NotToken>(std::move(*inner));
     }
     case OsticNodeKind::Sequence:
       return compile_items<ExprSequence>(node.items, names);
@@ -147,7 +109,7 @@ OsticResult<ExprBox> compile_node(const OsticNode& node, const OsticExprMap& nam
       return std::make_unique<SharedExpr>(found->second);
     }
     case OsticNodeKind::AnyToken:
-      return step([](const Token&, CharSlice) { return true; });
+      return any_token_step();
   }
   return std::unexpected(OsticError{OsticErrorKind::EndOfInput, {}});
 }

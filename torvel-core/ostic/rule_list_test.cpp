@@ -10,7 +10,7 @@
 #include "torvel-brill/tagger.hpp"
 #include "torvel-brill/tagger_model.hpp"
 #include "torvel-core/document.hpp"
-#include "torvel-core/ostic/rule_source.hpp"
+#include "torvel-core/ostic/ostic_rules.hpp"
 #include "torvel-core/spell/fst_dictionary.hpp"
 
 namespace torvel {
@@ -95,71 +95,38 @@ Document tagged_document(std::string_view text) {
   return document;
 }
 
-// The replacement in the letter case of the replaced text, letter by
-// letter; past its end the last letter's case goes on.
-std::u32string in_case_of(std::u32string_view replacement, std::u32string_view model) {
-  const auto is_upper = [](char32_t c) { return c >= U'A' && c <= U'Z'; };
-  const auto is_lower = [](char32_t c) { return c >= U'a' && c <= U'z'; };
-  std::u32string out(replacement);
-  bool upper = false;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (i < model.size()) {
-      if (!is_upper(model[i]) && !is_lower(model[i])) continue;
-      upper = is_upper(model[i]);
-    }
-    if (upper && is_lower(out[i])) out[i] -= U'a' - U'A';
-    if (!upper && is_upper(out[i])) out[i] += U'a' - U'A';
-  }
-  return out;
-}
-
-struct Fix {
-  Span span;
-  std::optional<std::u32string> replacement;
-};
-
-// The lints of one rule over the text: a span per match, with the first
-// replacement when the rule offers one.
-std::vector<Fix> run_rule(const CompiledOsticRule& rule, const Document& document) {
-  std::vector<Fix> fixes;
-  const auto add = [&](std::span<const Token> piece) {
-    ExprMatches matches(*rule.main, piece, document.chars());
-    while (auto m = matches.next()) {
-      if (m->empty()) continue;
-      Span span{piece[m->start].span.start, piece[m->start].span.end};
-      for (std::uint64_t i = m->start; i < m->end; ++i) {
-        span.start = std::min(span.start, piece[i].span.start);
-        span.end = std::max(span.end, piece[i].span.end);
+// The rule's lints, piece by piece as its group runs it.
+std::vector<Lint> run_rule(const OsticRules& rule, const Document& document) {
+  std::vector<Lint> lints;
+  const auto add = [&](auto it) {
+    while (auto piece = it.next()) {
+      for (Lint& lint : pattern_lint_loop(rule, *piece, document.chars(), MatchCall::Plain)) {
+        lints.push_back(std::move(lint));
       }
-      Fix fix{span, std::nullopt};
-      if (!rule.becomes.empty()) {
-        const std::u32string text = decode_utf8(rule.becomes.front());
-        fix.replacement = rule.strategy == ReplacementStrategy::Exact
-                              ? text
-                              : in_case_of(text, document.get_span_content(span));
-      }
-      fixes.push_back(std::move(fix));
     }
   };
-  if (rule.scope == Scope::Sentence) {
-    SentenceIter it(document.tokens);
-    while (auto piece = it.next()) add(*piece);
+  if (rule.rule().scope == Scope::Sentence) {
+    add(SentenceIter(document.tokens));
   } else {
-    ChunkIter it(document.tokens);
-    while (auto piece = it.next()) add(*piece);
+    add(ChunkIter(document.tokens));
   }
-  return fixes;
+  return lints;
 }
 
-std::string apply_fixes(const std::vector<Fix>& fixes, const Document& document) {
+std::string apply_first_suggestions(const std::vector<Lint>& lints, const Document& document) {
   std::u32string out;
   std::uint64_t at = 0;
   const CharSlice chars = document.chars();
-  for (const Fix& fix : fixes) {
-    if (fix.span.start < at || !fix.replacement) continue;
-    out.append(chars.substr(at, fix.span.start - at));
-    out.append(*fix.replacement);
-    at = fix.span.end;
+  for (const Lint& lint : lints) {
+    if (lint.span.start < at || lint.suggestions.empty()) continue;
+    const Suggestion& fix = lint.suggestions.front();
+    if (fix.kind == SuggestionKind::InsertAfter) {
+      out.append(chars.substr(at, lint.span.end - at));
+    } else {
+      out.append(chars.substr(at, lint.span.start - at));
+    }
+    if (fix.kind != SuggestionKind::Remove) out.append(fix.chars.begin(), fix.chars.end());
+    at = lint.span.end;
   }
   out.append(chars.substr(at));
   return encode_utf8(out);
@@ -168,10 +135,10 @@ std::string apply_fixes(const std::vector<Fix>& fixes, const Document& document)
 // Applies the first suggestion of each lint and checks again, until the
 // text stops changing: one fix may make room for the next, as when commas
 // go in around a phrase one at a time.
-std::string corrected(const CompiledOsticRule& rule, std::string text) {
+std::string corrected(const OsticRules& rule, std::string text) {
   for (int pass = 0; pass < 20; ++pass) {
     const Document document = tagged_document(text);
-    std::string next = apply_fixes(run_rule(rule, document), document);
+    std::string next = apply_first_suggestions(run_rule(rule, document), document);
     if (next == text) return text;
     text = std::move(next);
   }
@@ -194,19 +161,20 @@ std::vector<std::size_t> example_lines(std::string_view source) {
 
 TEST(OsticRuleList, EverySourcePassesItsExamples) {
   for (const auto& [name, source] : all_sources()) {
-    const auto rule = compile_rule_source(source);
-    ASSERT_TRUE(rule.has_value()) << name << ": " << debug_text(rule.error());
+    auto compiled = compile_rule_source(source);
+    ASSERT_TRUE(compiled.has_value()) << name << ": " << debug_text(compiled.error());
+    const OsticRules rule(std::move(*compiled));
     const auto lines = example_lines(source);
     std::size_t k = 0;
-    for (const OsticStmt& stmt : *rule->statements) {
+    for (const OsticStmt& stmt : *rule.rule().statements) {
       if (stmt.kind != OsticStmt::Kind::Test && stmt.kind != OsticStmt::Kind::Allows) continue;
       const std::size_t line = k < lines.size() ? lines[k] : 0;
       ++k;
       if (stmt.kind == OsticStmt::Kind::Test) {
-        EXPECT_EQ(corrected(*rule, stmt.text), stmt.expected) << name << " line " << line;
+        EXPECT_EQ(corrected(rule, stmt.text), stmt.expected) << name << " line " << line;
       } else {
-        const auto fixes = run_rule(*rule, tagged_document(stmt.text));
-        EXPECT_TRUE(fixes.empty()) << name << " line " << line << ": " << fixes.size() << " lints";
+        const auto lints = run_rule(rule, tagged_document(stmt.text));
+        EXPECT_TRUE(lints.empty()) << name << " line " << line << ": " << lints.size() << " lints";
       }
     }
   }

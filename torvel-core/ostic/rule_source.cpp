@@ -1,6 +1,5 @@
 #include "torvel-core/ostic/rule_source.hpp"
 
-#include <array>
 #include <list>
 #include <mutex>
 #include <shared_mutex>
@@ -93,33 +92,28 @@ OsticResult<const std::string*> optional_text(const std::vector<OsticStmt>& stat
   return &value->text;
 }
 
-// A variable with two allowed texts; `out` keeps its default when unset.
+// An optional variable read through its name table; `out` keeps its
+// default when the variable is unset.
 template <class Choice>
 OsticResult<void> read_choice(const std::vector<OsticStmt>& statements, std::string_view name,
-                              std::array<std::pair<std::string_view, Choice>, 2> choices, OsticErrorKind invalid,
+                              std::optional<Choice> (*from_name)(std::string_view), OsticErrorKind invalid,
                               Choice& out) {
   auto text = optional_text(statements, name);
   if (!text) return std::unexpected(text.error());
   if (*text == nullptr) return {};
-  for (const auto& [choice_name, value] : choices) {
-    if (**text == choice_name) {
-      out = value;
-      return {};
-    }
-  }
-  return std::unexpected(error(invalid));
-}
-
-bool is_lint_kind_name(std::string_view name) {
-  static constexpr std::array<std::string_view, 21> names{
-      "Agreement",   "BoundaryError", "Capitalization", "Eggcorn",    "Enhancement", "Formatting", "Grammar",
-      "Malapropism", "Miscellaneous", "Nonstandard",    "Punctuation", "Readability", "Redundancy", "Regionalism",
-      "Repetition",  "Spelling",      "Style",          "Typo",       "Usage",       "WordChoice", "WordOrder",
-  };
-  return std::find(names.begin(), names.end(), name) != names.end();
+  const auto value = from_name(**text);
+  if (!value) return std::unexpected(error(invalid));
+  out = *value;
+  return {};
 }
 
 }  // namespace
+
+std::optional<Scope> scope_from_name(std::string_view name) {
+  if (name == "Chunk") return Scope::Chunk;
+  if (name == "Sentence") return Scope::Sentence;
+  return std::nullopt;
+}
 
 const OsticValue* find_let(const std::vector<OsticStmt>& statements, std::string_view name) {
   const OsticValue* found = nullptr;
@@ -165,22 +159,18 @@ OsticResult<CompiledOsticRule> compile_rule_source(std::string_view source) {
     }
   }
 
-  if (auto strategy = read_choice(statements, "strategy", {{{"MatchCase", ReplacementStrategy::MatchCase},
-                                                             {"Exact", ReplacementStrategy::Exact}}},
-                                  OsticErrorKind::InvalidReplacementStrategy, rule.strategy);
-      !strategy) {
-    return std::unexpected(strategy.error());
+  // In this order, the first failure winning.
+  if (auto read = read_choice(statements, "strategy", strategy_from_name, OsticErrorKind::InvalidReplacementStrategy,
+                              rule.strategy);
+      !read) {
+    return std::unexpected(read.error());
   }
-  auto kind = optional_text(statements, "kind");
-  if (!kind) return std::unexpected(kind.error());
-  if (*kind != nullptr) {
-    if (!is_lint_kind_name(**kind)) return std::unexpected(error(OsticErrorKind::InvalidLintKind));
-    rule.kind = **kind;
+  if (auto read = read_choice(statements, "kind", lint_kind_from_name, OsticErrorKind::InvalidLintKind, rule.kind);
+      !read) {
+    return std::unexpected(read.error());
   }
-  if (auto scope = read_choice(statements, "scope", {{{"Chunk", Scope::Chunk}, {"Sentence", Scope::Sentence}}},
-                               OsticErrorKind::InvalidScope, rule.scope);
-      !scope) {
-    return std::unexpected(scope.error());
+  if (auto read = read_choice(statements, "scope", scope_from_name, OsticErrorKind::InvalidScope, rule.scope); !read) {
+    return std::unexpected(read.error());
   }
   return rule;
 }

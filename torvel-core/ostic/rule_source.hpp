@@ -4,16 +4,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "torvel-core/expr/expr.hpp"
+#include "torvel-core/expr/word_matcher.hpp"
+#include "torvel-core/linting/lint.hpp"
 #include "torvel-core/ostic/parsing/parser.hpp"
 
 namespace torvel {
 
-enum class ReplacementStrategy : std::uint8_t { MatchCase, Exact };
 enum class Scope : std::uint8_t { Chunk, Sentence };
 
 using OsticStatements = std::shared_ptr<const std::vector<OsticStmt>>;
@@ -27,13 +29,14 @@ struct CompiledOsticRule {
   OsticStatements statements;
   ReplacementStrategy strategy = ReplacementStrategy::MatchCase;
   Scope scope = Scope::Chunk;
-  // One of the lint kind names; "Miscellaneous" when the source sets none.
-  std::string kind = "Miscellaneous";
+  LintKind kind = LintKind::Miscellaneous;
 };
 
 // May run on any thread. Every call compiles fresh expressions; only the
 // parse is cached.
 OsticResult<CompiledOsticRule> compile_rule_source(std::string_view source);
+
+std::optional<Scope> scope_from_name(std::string_view name);
 
 // The last `let` of that name.
 const OsticValue* find_let(const std::vector<OsticStmt>& statements, std::string_view name);

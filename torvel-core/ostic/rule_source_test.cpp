@@ -27,7 +27,7 @@ TEST(OsticRuleSource, CompilesAWholeRule) {
   EXPECT_EQ(rule->description, "Checks for the correct official name of the African country.");
   EXPECT_EQ(rule->message, "The official spelling is hyphenated.");
   EXPECT_EQ(rule->becomes, (std::vector<std::string>{"Guinea-Bissau"}));
-  EXPECT_EQ(rule->kind, "Punctuation");
+  EXPECT_EQ(rule->kind, LintKind::Punctuation);
   EXPECT_EQ(rule->strategy, ReplacementStrategy::MatchCase);
   EXPECT_EQ(rule->scope, Scope::Chunk);
 
@@ -40,7 +40,7 @@ TEST(OsticRuleSource, CompilesAWholeRule) {
 TEST(OsticRuleSource, VariablesAndDefaults) {
   const auto defaults = compile_rule_source(with_texts("expr main a"));
   ASSERT_TRUE(defaults.has_value());
-  EXPECT_EQ(defaults->kind, "Miscellaneous");
+  EXPECT_EQ(defaults->kind, LintKind::Miscellaneous);
   EXPECT_EQ(defaults->strategy, ReplacementStrategy::MatchCase);
   EXPECT_EQ(defaults->scope, Scope::Chunk);
 
@@ -48,7 +48,7 @@ TEST(OsticRuleSource, VariablesAndDefaults) {
       "expr main a\nlet kind \"Usage\"\nlet kind \"Typo\"\nlet strategy \"Exact\"\nlet scope \"Sentence\"\n"
       "let becomes [\"x\", \"y\"]\nlet other \"ignored\""));
   ASSERT_TRUE(set.has_value()) << debug_text(set.error());
-  EXPECT_EQ(set->kind, "Typo");
+  EXPECT_EQ(set->kind, LintKind::Typo);
   EXPECT_EQ(set->strategy, ReplacementStrategy::Exact);
   EXPECT_EQ(set->scope, Scope::Sentence);
   // The list comes after the text, so it is the one that holds.

@@ -1,0 +1,32 @@
+// The rules of the registration table that exist, and the seven families.
+// A rule issue adds its constructor here; a row without an entry is
+// skipped when the curated group is built.
+#include <array>
+
+#include "torvel-core/linting/curated_group.hpp"
+
+namespace torvel {
+namespace {
+
+LintGroup empty_family(const std::shared_ptr<const Dictionary>&) { return lint_group_new(); }
+
+// Sorted by key.
+constexpr std::array<RuleFactoryEntry, 0> factories{};
+
+constexpr FamilyHook families[] = {
+    {"ostic_rules_new", empty_family},
+    {"phrase_corrections_new", empty_family},
+    {"proper_nouns_new", empty_family},
+    {"closed_compounds_new", empty_family},
+    {"initialisms_new", empty_family},
+    {"noun_for_adjective_new", empty_family},
+    {"informal_contractions_new", empty_family},
+};
+
+}  // namespace
+
+std::span<const RuleFactoryEntry> curated_rule_factories() { return factories; }
+
+std::span<const FamilyHook> curated_families() { return families; }
+
+}  // namespace torvel
