@@ -4,6 +4,8 @@
 
 #include "torvel-core/lexing/lexer.hpp"
 
+#include <thread>
+
 namespace torvel {
 namespace {
 
@@ -110,6 +112,34 @@ TEST(OsticRuleSource, SameSourceParsesOnceButCompilesAfresh) {
   ASSERT_EQ(main.kind, OsticStmt::Kind::ExprDef);
   EXPECT_EQ(main.node.kind, OsticNodeKind::Sequence);
   EXPECT_EQ(main.node.items.size(), 3u);
+}
+
+TEST(OsticRuleSource, CacheEvictsTheLeastRecentlyAdded) {
+  const std::string oldest = with_texts("expr main (evicted first)");
+  const auto first = compile_rule_source(oldest);
+  ASSERT_TRUE(first.has_value());
+  for (int i = 0; i < 10'000; ++i) ASSERT_TRUE(compile_rule_source(with_texts("expr main w" + std::to_string(i))));
+  // Lookups do not refresh an entry, so the oldest is gone and parsed anew.
+  const auto again = compile_rule_source(oldest);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_NE(first->statements.get(), again->statements.get());
+  EXPECT_EQ(*first->statements, *again->statements);
+}
+
+TEST(OsticRuleSource, CompilesFromManyThreads) {
+  std::vector<std::thread> threads;
+  std::vector<int> failures(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (int i = 0; i < 200; ++i) {
+        // Half the sources are shared by all threads, half are their own.
+        const std::string source = with_texts("expr main (x" + std::to_string(i % 2 == 0 ? i : i * 8 + t) + ")");
+        if (!compile_rule_source(source)) ++failures[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<int>(8, 0));
 }
 
 }  // namespace
