@@ -24,7 +24,7 @@ std::optional<Lint> OsticRules::lint_for_match(std::span<const Token> matched, C
   lint.priority = ostic_priority;
   for (const std::string& becomes : rule_.becomes) {
     lint.suggestions.push_back(rule_.strategy == ReplacementStrategy::Exact
-                                   ? Suggestion::replace_with(decode_utf8(becomes))
+                                   ? Suggestion(ReplaceWith{decode_utf8(becomes)})
                                    : replace_with_match_case_str(becomes, text));
   }
   return lint;

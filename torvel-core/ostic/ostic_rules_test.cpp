@@ -60,7 +60,7 @@ OsticRules rule_of(std::string_view lines) {
 }
 
 std::string replacement(const Lint& lint, std::size_t i) {
-  return encode_utf8(lint.suggestions.at(i).chars);
+  return encode_utf8(std::get<ReplaceWith>(lint.suggestions.at(i)).chars);
 }
 
 TEST(OsticRules, MatchesBecomeLints) {
@@ -86,7 +86,7 @@ TEST(OsticRules, MatchesBecomeLints) {
   const auto joined = lint_of(rule_of("let becomes \"\""), document, 14, 15);
   ASSERT_TRUE(joined.has_value());
   EXPECT_EQ(document.get_span_content_string(joined->span), " ");
-  EXPECT_TRUE(joined->suggestions.at(0).chars.empty());
+  EXPECT_TRUE(std::get<ReplaceWith>(joined->suggestions.at(0)).chars.empty());
 
   EXPECT_FALSE(lint_of(rule_of("let becomes \"x\""), document, 3, 3).has_value());
 }

@@ -120,12 +120,13 @@ std::string apply_first_suggestions(const std::vector<Lint>& lints, const Docume
   for (const Lint& lint : lints) {
     if (lint.span.start < at || lint.suggestions.empty()) continue;
     const Suggestion& fix = lint.suggestions.front();
-    if (fix.kind == SuggestionKind::InsertAfter) {
+    if (const auto* insert = std::get_if<InsertAfter>(&fix)) {
       out.append(chars.substr(at, lint.span.end - at));
+      out.append(insert->chars);
     } else {
       out.append(chars.substr(at, lint.span.start - at));
+      if (const auto* replace = std::get_if<ReplaceWith>(&fix)) out.append(replace->chars);
     }
-    if (fix.kind != SuggestionKind::Remove) out.append(fix.chars.begin(), fix.chars.end());
     at = lint.span.end;
   }
   out.append(chars.substr(at));

@@ -109,12 +109,6 @@ OsticResult<void> read_choice(const std::vector<OsticStmt>& statements, std::str
 
 }  // namespace
 
-std::optional<Scope> scope_from_name(std::string_view name) {
-  if (name == "Chunk") return Scope::Chunk;
-  if (name == "Sentence") return Scope::Sentence;
-  return std::nullopt;
-}
-
 const OsticValue* find_let(const std::vector<OsticStmt>& statements, std::string_view name) {
   const OsticValue* found = nullptr;
   for (const OsticStmt& stmt : statements) {

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "torvel-core/expr/expr.hpp"
+#include "torvel-core/expr/rule_helpers.hpp"
 #include "torvel-core/expr/word_matcher.hpp"
 #include "torvel-core/linting/lint.hpp"
 #include "torvel-core/ostic/parsing/parser.hpp"
 
 namespace torvel {
-
-enum class Scope : std::uint8_t { Chunk, Sentence };
 
 using OsticStatements = std::shared_ptr<const std::vector<OsticStmt>>;
 
@@ -35,8 +34,6 @@ struct CompiledOsticRule {
 // May run on any thread. Every call compiles fresh expressions; only the
 // parse is cached.
 OsticResult<CompiledOsticRule> compile_rule_source(std::string_view source);
-
-std::optional<Scope> scope_from_name(std::string_view name);
 
 // The last `let` of that name.
 const OsticValue* find_let(const std::vector<OsticStmt>& statements, std::string_view name);
