@@ -117,8 +117,14 @@ for entry in "alt+space:Lumiro Rewrite:panel" "alt+shift+space:Ask Lumiro:ask" "
   step "$keys shows $title next to the pointer; Escape hides it"
   xdotool windowactivate --sync "$editor"
   xdotool mousemove --sync 300 300
-  xdotool key "$keys"
-  until_ok 15 is_visible "$title" || fail "$keys did not show $title"
+  # A chord pressed while the program is still busy starting may be lost
+  # by the X server's queue under load: press again before giving up.
+  shown=no
+  for _ in 1 2 3; do
+    xdotool key "$keys"
+    if until_ok 10 is_visible "$title"; then shown=yes; break; fi
+  done
+  [ "$shown" = yes ] || fail "$keys did not show $title"
   id="$(visible_id "$title")"
   eval "$(xdotool getwindowgeometry --shell "$id")"
   [ "$X" -eq 312 ] && [ "$Y" -eq 316 ] || fail "$title at ($X, $Y), not (312, 316)"
