@@ -6,6 +6,7 @@
 #include "app/assistant_commands.hpp"
 #include "app/clip_commands.hpp"
 #include "app/folders.hpp"
+#include "app/page/timed_read.hpp"
 #include "app/windows.hpp"
 
 namespace lumiro {
@@ -93,8 +94,25 @@ void register_settings_commands(Dispatcher& d, App& app) {
 
 void register_all_commands(Dispatcher& d, App& app) {
   register_settings_commands(d, app);
-  register_rewrite_commands(d, app);
-  register_model_commands(d, app);
+  // The assistant commands reach the desktop through the app's own Desktop.
+  DesktopSeams seams;
+  seams.paste = [&app](WindowHandle window, std::string text, bool select_all) {
+    app.desktop.paste_into_window(window, std::move(text), select_all);
+  };
+  seams.copy = [&app](const std::string& text) { return app.desktop.clipboard().write_clipboard_text(text); };
+  seams.read_page = [&app](WindowHandle window, std::string app_name) -> std::expected<PageRecord, std::string> {
+    std::optional<WindowInfo> target = app.state.ask_target.snapshot();
+    WindowInfo info;
+    if (target && target->hwnd == window) {
+      info = *target;
+    } else {
+      info.hwnd = window;
+      info.app = std::move(app_name);
+    }
+    return read_page_for_ask(app.desktop, info);
+  };
+  register_rewrite_commands(d, app, seams);
+  register_model_commands(d, app, seams);
   register_clip_commands(d, app);
 }
 

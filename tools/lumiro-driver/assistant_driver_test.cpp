@@ -198,5 +198,29 @@ TEST_F(AssistantDriverTest, LocalModelListsOnTheirRealPorts) {
   EXPECT_EQ(got[1]["reply"], Json::parse(R"(["gemma-3-4b"])"));
 }
 
+TEST_F(AssistantDriverTest, ReplaceAndAskReachTheDesktop) {
+  auto lines = drive(
+      R"({"capture": {"text": "teh text", "app": "Mail", "exe": "thunderbird", "hwnd": 7, "had_selection": false}})" "\n"
+      R"({"invoke": "replace", "args": {"text": "the text"}})" "\n"
+      R"({"wait": "never", "timeout_ms": 1500})" "\n"
+      R"({"page": 9, "title": "Notes", "pid": 30, "text": "Minutes of the meeting."})" "\n"
+      R"({"ask_target": {"app": "Notes", "exe": "notes", "title": "Notes", "hwnd": 9, "pid": 30}})" "\n"
+      R"({"invoke": "ask_consent"})" "\n"
+      R"({"invoke": "ask_read"})" "\n");
+  bool pasted = false;
+  for (const Json& line : lines)
+    if (line.contains("paste")) {
+      pasted = true;
+      EXPECT_EQ(line["paste"], "the text");
+      EXPECT_EQ(line["hwnd"], 7);
+      EXPECT_EQ(line["selectAll"], true);  // a whole-field capture is replaced whole
+    }
+  EXPECT_TRUE(pasted);
+  const Json read = replies(lines).back();
+  ASSERT_TRUE(read.contains("reply")) << read.dump();
+  EXPECT_EQ(read["reply"]["title"], "Notes");
+  EXPECT_EQ(read["reply"]["words"], 4) << "the four words of the window's document";
+}
+
 }  // namespace
 }  // namespace lumiro
