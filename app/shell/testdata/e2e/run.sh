@@ -48,7 +48,7 @@ export G_MESSAGES_DEBUG=lumiro
 
 fifo="$work/display"
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 pids+=($!)
 read -r -t 10 number <"$fifo" || fail "Xvfb did not start"
 export DISPLAY=":$number"
@@ -120,7 +120,15 @@ for entry in "alt+space:Lumiro Rewrite:panel" "alt+shift+space:Ask Lumiro:ask" "
   # A chord pressed while the program is still busy starting may be lost
   # by the X server's queue under load: press again before giving up.
   shown=no
-  for _ in 1 2 3; do
+  for attempt in 1 2 3; do
+    if [ "$attempt" -gt 1 ]; then
+      # A capture that found no text opens another window: close it and
+      # give the application in front a moment more.
+      xdotool key Escape
+      sleep 1
+      xdotool windowactivate --sync "$editor"
+      xdotool mousemove --sync 300 300
+    fi
     xdotool key "$keys"
     if until_ok 10 is_visible "$title"; then shown=yes; break; fi
   done
