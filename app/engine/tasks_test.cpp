@@ -9,6 +9,7 @@
 #include "app/fake_shell.hpp"
 #include "app/folders.hpp"
 #include "app/test_support.hpp"
+#include "core/grammar_front.hpp"
 #include "tools/fake-provider/fake_provider.hpp"
 
 namespace engine {
@@ -230,6 +231,9 @@ TEST_F(TasksTest, PageContextFromTheReadJobOrNotAwaited) {
   // A read that was never started is not waited for.
   state.rewrite_page.set(lumiro::PagePending{});
   queue(Reply::events({chunk("Thanks for the note. See you then."), "[DONE]"}));
+  // The checker is built once per process; build it first, so the bound
+  // below measures the page wait alone.
+  core::grammar_flags("Warm the checker up.");
   const auto gen = rewrite();
   ASSERT_TRUE(server.wait_for(1, 1500ms));
   EXPECT_TRUE(final_event("rewrite", gen)["page_words"].is_null());
