@@ -29,12 +29,33 @@ FocusOutcome read_focused_element(Accessibility& a11y, std::uint32_t pid) {
   return NothingReadable{};
 }
 
+namespace {
+
+// While a chord is held, the X server's grab of its key keeps the focus
+// from the application in front, which then reports no focused element
+// (and would not see a simulated Ctrl+C either).
+void wait_for_keys_up(Desktop& desktop) {
+  const auto started = desktop.now();
+  while (desktop.any_key_held() && desktop.now() - started < kKeysUpLimit) desktop.sleep_for(kKeysUpPause);
+}
+
+std::optional<FocusOutcome> timed_focus_read(Desktop& desktop, std::uint32_t pid) {
+  return desktop.reader_threads().run<FocusOutcome>(
+      [&a11y = desktop.accessibility(), pid] { return read_focused_element(a11y, pid); }, kFocusReadLimit);
+}
+
+}  // namespace
+
 FocusOutcome capture_focused_text(Desktop& desktop, std::uint32_t pid) {
-  FocusOutcome outcome =
-      desktop.reader_threads()
-          .run<FocusOutcome>([&a11y = desktop.accessibility(), pid] { return read_focused_element(a11y, pid); },
-                             kFocusReadLimit)
-          .value_or(NothingReadable{});
+  wait_for_keys_up(desktop);
+  std::optional<FocusOutcome> read = timed_focus_read(desktop, pid);
+  // Just after the grab ends the application may not have its focus back.
+  // A read that timed out is not tried again: the application is hung.
+  if (read && std::holds_alternative<NothingReadable>(*read)) {
+    desktop.sleep_for(kFocusComeBack);
+    read = timed_focus_read(desktop, pid);
+  }
+  FocusOutcome outcome = read.value_or(NothingReadable{});
   if (std::holds_alternative<PasswordField>(outcome)) return outcome;
   if (auto* found = std::get_if<FocusText>(&outcome); found && !core::is_blank(found->text)) return outcome;
   if (auto copied = simulated_copy(desktop); copied && !core::is_blank(*copied)) {

@@ -18,6 +18,11 @@ inline constexpr std::size_t kSelectionRangeChars = 20000;
 inline constexpr std::size_t kDocumentChars = 60000;
 // How long the capture waits for the focused element to answer.
 inline constexpr std::chrono::seconds kFocusReadLimit{3};
+// How long it waits for the chord's keys to be let go, and then, when the
+// application shows no focused element, for it to take the focus back.
+inline constexpr std::chrono::milliseconds kKeysUpLimit{600};
+inline constexpr std::chrono::milliseconds kKeysUpPause{10};
+inline constexpr std::chrono::milliseconds kFocusComeBack{150};
 
 inline constexpr std::string_view kPasswordFieldMessage = "This is a password field. Lumiro never reads those.";
 
@@ -44,8 +49,9 @@ std::optional<std::string> value_text(Element& element);
 // PasswordField and is not read.
 FocusOutcome read_focused_element(Accessibility& a11y, std::uint32_t pid = 0);
 
-// The capture itself in the window of process PID: the focused element
-// (waited for at most 3 s on a reader thread), then the simulated copy,
+// The capture itself in the window of process PID, once the keys are up:
+// the focused element (waited for at most 3 s on a reader thread, asked
+// again once after a pause when none shows), then the simulated copy,
 // whose text counts as a selection.
 FocusOutcome capture_focused_text(Desktop& desktop, std::uint32_t pid = 0);
 

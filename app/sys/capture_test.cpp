@@ -102,6 +102,32 @@ TEST(Capture, NothingReadableAndNothingCopied) {
   EXPECT_EQ(capture_focused_text(f.desktop), FocusOutcome{NothingReadable{}});
 }
 
+TEST(Capture, ReadsOnceTheChordIsLetGo) {
+  Fixture f;
+  f.focus(field({"brave"}, "x"));
+  f.desktop.hold_modifiers(kAltKey, 5);
+  // The application shows its focus only after the keys are up.
+  f.desktop.a11y.hide_focus_for(1);
+  EXPECT_EQ(capture_focused_text(f.desktop), FocusOutcome(FocusText{"brave", true}));
+  EXPECT_TRUE(f.desktop.key_log().empty()) << "found without a simulated copy";
+  EXPECT_GE(f.desktop.slept(), 4 * kKeysUpPause + kFocusComeBack);
+}
+
+TEST(Capture, KeysHeldForeverDelayTheCaptureOnlySoLong) {
+  Fixture f;
+  f.focus(field({"brave"}, "x"));
+  f.desktop.hold_modifiers(kShiftKey, 1000);
+  EXPECT_EQ(capture_focused_text(f.desktop), FocusOutcome(FocusText{"brave", true}));
+  EXPECT_LE(f.desktop.slept(), kKeysUpLimit + kKeysUpPause);
+}
+
+TEST(Capture, AskedTwiceAtMostBeforeTheCopy) {
+  Fixture f;
+  f.focus(field({"brave"}, "x"));
+  f.desktop.a11y.hide_focus_for(2);
+  EXPECT_EQ(capture_focused_text(f.desktop), FocusOutcome(FocusText{"copied", true}));
+}
+
 TEST(Capture, AHungApplicationDoesNotHangTheCapture) {
   Fixture f;
   f.focus(field({"brave"}, "x"));

@@ -41,6 +41,8 @@ class Desktop {
 
   // The modifier keys held down now.
   virtual std::uint32_t held_modifiers() = 0;
+  // Whether any key at all is held down now.
+  virtual bool any_key_held() { return held_modifiers() != 0; }
   // Lets go of Alt, Shift and Super as if the user had.
   virtual void release_modifiers() = 0;
   // Ctrl down, LETTER down and up, Ctrl up, to the window with the focus.

@@ -95,9 +95,18 @@ void FakeA11y::release() {
   gate_->cv.notify_all();
 }
 
+void FakeA11y::hide_focus_for(int reads) {
+  std::lock_guard lock(mutex_);
+  unfocused_reads_ = reads;
+}
+
 std::unique_ptr<Element> FakeA11y::focused_element(std::uint32_t) {
   gate_->pass();
   std::lock_guard lock(mutex_);
+  if (unfocused_reads_ > 0) {
+    --unfocused_reads_;
+    return nullptr;
+  }
   if (!focused_) return nullptr;
   return std::make_unique<FakeElement>(focused_, gate_);
 }

@@ -34,6 +34,10 @@ class FakeA11y final : public Accessibility {
   void set_focused(std::shared_ptr<FakeNode> node);
   void set_window(WindowHandle hwnd, std::shared_ptr<FakeNode> node);
 
+  // The next READS queries for the focused element find none: an
+  // application that has not yet taken the focus back.
+  void hide_focus_for(int reads);
+
   // Makes every query wait until release(): an application that hangs.
   void hang();
   void release();
@@ -52,6 +56,7 @@ class FakeA11y final : public Accessibility {
  private:
   std::mutex mutex_;
   std::shared_ptr<FakeNode> focused_;
+  int unfocused_reads_ = 0;
   std::map<WindowHandle, std::shared_ptr<FakeNode>> windows_;
   std::shared_ptr<Gate> gate_;
 };

@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -230,6 +231,13 @@ std::uint32_t X11Desktop::held_modifiers() {
     if (Keys::down(map, code)) held |= bit;
   }
   return held;
+}
+
+bool X11Desktop::any_key_held() {
+  std::lock_guard lock(keys_mutex_);
+  if (!keys_->display) return false;
+  const auto map = keys_->keymap();
+  return std::ranges::any_of(map, [](char bits) { return bits != 0; });
 }
 
 void X11Desktop::release_modifiers() {

@@ -25,6 +25,7 @@ class X11Desktop final : public Desktop {
   Clipboard& clipboard() override { return clipboard_; }
   Accessibility& accessibility() override { return a11y_ ? *a11y_ : none_; }
   std::uint32_t held_modifiers() override;
+  bool any_key_held() override;
   void release_modifiers() override;
   void send_ctrl_chord(char letter) override;
   void focus_window(WindowHandle window) override;
