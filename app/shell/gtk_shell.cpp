@@ -36,6 +36,11 @@ struct GObjectDeleter {
 template <typename T>
 using GPtr = std::unique_ptr<T, GObjectDeleter>;
 
+struct GdkEventDeleter {
+  void operator()(GdkEvent* e) const { gdk_event_free(e); }
+};
+using EventPtr = std::unique_ptr<GdkEvent, GdkEventDeleter>;
+
 }  // namespace
 
 struct View {
@@ -47,6 +52,7 @@ struct View {
   bool committed = false;
   std::set<std::string> listened;              // event names the page listens for
   std::map<std::string, std::string> held;     // event name -> last payload not yet listened for
+  bool shown_before = false;
   GtkShell::Impl* shell = nullptr;
 };
 
@@ -232,6 +238,7 @@ gboolean on_ipc_message(WebKitUserContentManager* ucm, JSCValue* message, WebKit
     }
     return TRUE;
   }
+  g_debug("command %s from %s", command.c_str(), v->label.c_str());
   Invocation inv;
   inv.command = command;
   inv.args = nlohmann::json::parse(args);
@@ -336,6 +343,36 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
              : FALSE;
 }
 
+// WebKit drops the first key pressed in a view shown again after being
+// hidden (so a second Escape, or the first letter typed, was lost). A lone
+// Shift tap takes that place; a page sees a modifier key and nothing else.
+void prime_keys(View* v) {
+  GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(v->web));
+  GdkDisplay* display = gdk_display_get_default();
+  GdkDevice* keyboard = display ? gdk_seat_get_keyboard(gdk_display_get_default_seat(display)) : nullptr;
+  if (!target || !keyboard) return;
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (!gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), GDK_KEY_Shift_L, &keys, &count) ||
+      count == 0) {
+    return;
+  }
+  const guint16 keycode = static_cast<guint16>(keys[0].keycode);
+  g_free(keys);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    EventPtr e(gdk_event_new(type));
+    e->key.window = GDK_WINDOW(g_object_ref(target));
+    e->key.send_event = TRUE;
+    e->key.time = GDK_CURRENT_TIME;
+    e->key.keyval = GDK_KEY_Shift_L;
+    e->key.hardware_keycode = keycode;
+    e->key.is_modifier = 1;
+    if (type == GDK_KEY_RELEASE) e->key.state = GDK_SHIFT_MASK;
+    gdk_event_set_device(e.get(), keyboard);
+    gtk_widget_event(GTK_WIDGET(v->web), e.get());
+  }
+}
+
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
   // Only the editing items: reloading or leaving a page would lose its state.
   if (!webkit_hit_test_result_context_is_editable(hit) && !webkit_hit_test_result_context_is_selection(hit)) {
@@ -389,6 +426,7 @@ GdkFilterReturn key_filter(GdkXEvent* xevent, GdkEvent*, gpointer data) {
     // Held keys repeat their presses; a chord counts once until released.
     if (press && c.down) return GDK_FILTER_REMOVE;
     c.down = press;
+    g_debug("chord %u %s", unsigned(c.keycode), press ? "pressed" : "released");
     if (impl->handlers.on_shortcut) {
       impl->handlers.on_shortcut(c.chord, press ? ShortcutState::Pressed : ShortcutState::Released);
     }
@@ -561,6 +599,7 @@ bool GtkShell::has_window(std::string_view label) { return impl_->view(label) !=
 bool GtkShell::show(std::string_view label) {
   View* v = impl_->view(label);
   if (!v) return false;
+  g_debug("show %s", v->label.c_str());
   gtk_widget_show(v->window);
   return true;
 }
@@ -568,6 +607,7 @@ bool GtkShell::show(std::string_view label) {
 bool GtkShell::hide(std::string_view label) {
   View* v = impl_->view(label);
   if (!v) return false;
+  g_debug("hide %s", v->label.c_str());
   gtk_widget_hide(v->window);
   return true;
 }
@@ -575,10 +615,13 @@ bool GtkShell::hide(std::string_view label) {
 bool GtkShell::focus(std::string_view label) {
   View* v = impl_->view(label);
   if (!v) return false;
+  g_debug("focus %s", v->label.c_str());
   // With the time of the chord or menu click, so the window manager lets
   // a program without the focus raise its window.
   gtk_window_present_with_time(GTK_WINDOW(v->window), impl_->user_time());
   gtk_widget_grab_focus(GTK_WIDGET(v->web));
+  if (v->shown_before) prime_keys(v);
+  v->shown_before = true;
   return true;
 }
 
