@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # End-to-end test of the desktop program: Xvfb, openbox without key bindings
 # and a private D-Bus session, all started here.
-#   run.sh LUMIRO HELPER ARTIFACT_DIR EDITOR_APP
+#   run.sh LUMIRO HELPER ARTIFACT_DIR EDITOR_APP FAKE_PROVIDER
 set -euo pipefail
 if [ -z "${LUMIRO_E2E_SESSION:-}" ]; then
   export LUMIRO_E2E_SESSION=1
   exec dbus-run-session -- "$0" "$@"
 fi
-lumiro=$1 helper=$2 out=$3 editor_app=$4
+lumiro=$1 helper=$2 out=$3 editor_app=$4 fake_provider=$5
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.log
@@ -20,7 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "-- $*"; }
+step() { echo "-- $(date +%T) $*"; }
 
 # until SECONDS COMMAND...: retries COMMAND every 0.1 s.
 until_ok() {
@@ -38,6 +38,12 @@ shot() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$1")"
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+}
+# pointer_to X Y: xdotool's --sync waits for a motion, which never comes
+# when the pointer is there already.
+pointer_to() {
+  xdotool mousemove "$1" "$2"
+  until_ok 5 sh -c "xdotool getmouselocation | grep -q '^x:$1 y:$2 '" || fail "the pointer did not move to ($1, $2)"
 }
 # painted WINDOW FILE: a screenshot of the window that is not one flat colour.
 painted() { shot "$1" "$2" && non_blank "$2"; }
@@ -112,39 +118,56 @@ done
 grep -qx "Quit Lumiro" "$work/menu" || fail "tray menu lacks Quit Lumiro"
 grep -qx "Rewrite selection   Alt+Space" "$work/menu" || fail "tray menu lacks the rewrite item"
 
-for entry in "alt+space:Lumiro Rewrite:panel" "alt+shift+space:Ask Lumiro:ask" "ctrl+alt+v:Clipboard:clips"; do
+# Each window twice: a window shown again must still hide on Escape.
+for entry in "alt+space:Lumiro Rewrite:panel" "alt+shift+space:Ask Lumiro:ask" "ctrl+alt+v:Clipboard:clips" \
+  "alt+space:Lumiro Rewrite:panel-again" "alt+shift+space:Ask Lumiro:ask-again" "ctrl+alt+v:Clipboard:clips-again"; do
   IFS=: read -r keys title name <<<"$entry"
   step "$keys shows $title next to the pointer; Escape hides it"
   xdotool windowactivate --sync "$editor"
-  xdotool mousemove --sync 300 300
-  # A chord pressed while the program is still busy starting may be lost
-  # by the X server's queue under load: press again before giving up.
-  shown=no
-  for attempt in 1 2 3; do
-    if [ "$attempt" -gt 1 ]; then
-      # A capture that found no text opens another window: close it and
-      # give the application in front a moment more.
-      xdotool key Escape
-      sleep 1
-      xdotool windowactivate --sync "$editor"
-      xdotool mousemove --sync 300 300
-    fi
-    xdotool key "$keys"
-    if until_ok 10 is_visible "$title"; then shown=yes; break; fi
-  done
-  [ "$shown" = yes ] || fail "$keys did not show $title"
+  pointer_to 300 300
+  xdotool key "$keys"
+  until_ok 10 is_visible "$title" || fail "$keys did not show $title"
   id="$(visible_id "$title")"
   eval "$(xdotool getwindowgeometry --shell "$id")"
   [ "$X" -eq 312 ] && [ "$Y" -eq 316 ] || fail "$title at ($X, $Y), not (312, 316)"
   until_ok 10 painted "$id" "$out/$name.png" || fail "screenshot of $title is blank"
   until_ok 15 sh -c "xdotool getactivewindow | grep -qx $id" || fail "$title did not take the focus"
   xdotool key Escape
-  until_ok 15 is_hidden "$title" || fail "Escape did not hide $title"
+  until_ok 5 is_hidden "$title" || fail "Escape did not hide $title"
 done
+
+step "a rewrite streams into the panel and ends with its changes marked"
+# The local provider's own port: nothing else runs beside this test.
+"$fake_provider" --port 11434 --answer "Hello there, my good and patient friend." --gap-ms 400 \
+  --log "$work/requests.log" >"$work/fake.out" 2>&1 &
+pids+=($!)
+until_ok 10 grep -q "listening" "$work/fake.out" || fail "the fake provider did not start: $(cat "$work/fake.out")"
+xdotool windowactivate --sync "$editor"
+pointer_to 300 300
+xdotool key alt+space
+until_ok 10 is_visible "Lumiro Rewrite" || fail "alt+space did not show the panel"
+panel="$(visible_id "Lumiro Rewrite")"
+# texts FILE: every text the program's windows show now.
+texts() { "$helper" text "$app" >"$1"; }
+streaming() { texts "$work/texts" && grep -q "Hello there" "$work/texts" && ! grep -q "friend\." "$work/texts"; }
+until_ok 30 streaming || fail "no part of the answer was shown while it streamed (texts: $work/texts)"
+cp "$work/texts" "$out/panel-streaming.txt"
+shot "$panel" "$out/panel-streaming.png"
+finished() { texts "$work/texts" && grep -q "patient friend\." "$work/texts" && grep -q "Edits" "$work/texts"; }
+until_ok 30 finished || fail "the answer did not end with its tiles (texts: $work/texts)"
+cp "$work/texts" "$out/panel-diff.txt"
+# The marked changes keep the removed word beside the new text.
+grep -q "hello" "$out/panel-diff.txt" || fail "the final diff does not show the removed word"
+until_ok 10 painted "$panel" "$out/panel-diff.png" || fail "screenshot of the panel is blank"
+grep -q '"path":"/v1/chat/completions"' "$work/requests.log" || fail "no chat request reached the provider"
+grep '"path":"/v1/chat/completions"' "$work/requests.log" | tail -n 1 | grep -q "hello" ||
+  fail "the captured text was not sent to the provider"
+xdotool key Escape
+until_ok 5 is_hidden "Lumiro Rewrite" || fail "Escape did not hide the panel"
 
 step "a floating window is dragged by its head"
 xdotool windowactivate --sync "$editor"
-xdotool mousemove --sync 300 300
+pointer_to 300 300
 xdotool key alt+space
 until_ok 15 is_visible "Lumiro Rewrite" || fail "alt+space did not show the panel"
 panel="$(visible_id "Lumiro Rewrite")"
