@@ -7,6 +7,7 @@
 
 #include "app/capture_flow.hpp"
 #include "app/clip_commands.hpp"
+#include "app/engine/model_client.hpp"
 #include "app/folders.hpp"
 #include "app/page/atspi_accessibility.hpp"
 #include "app/selftest.hpp"
@@ -36,8 +37,10 @@ int main(int argc, char** argv) {
   lumiro::AtspiAccessibility a11y;
   lumiro::X11Desktop desktop(&a11y);
   auto vault = lumiro::open_user_vault({.key_file = lumiro::vault_key_file(lumiro::app_data_dir())});
-  // Warm-up plugs in here as the assistant pipeline lands.
-  lumiro::TrayApp tray(lumiro::with_capture(lumiro::FlowHooks{}));
+  lumiro::FlowHooks flow_hooks = lumiro::with_capture({});
+  // The flows already run it detached on the run time.
+  flow_hooks.warm_up = [](lumiro::App& app, lumiro::Settings settings) { engine::warm_up(app.models, settings); };
+  lumiro::TrayApp tray(std::move(flow_hooks));
   std::jthread clip_watcher;
   lumiro::StartHooks hooks;
   hooks.setup = [&tray, &clip_watcher](lumiro::App& app) {
