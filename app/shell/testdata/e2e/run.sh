@@ -179,8 +179,13 @@ xdotool mouseup 1
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$panel")"
 [ "$X" -gt 352 ] && [ "$Y" -gt 346 ] || fail "dragging the head left the panel at ($X, $Y)"
+xdotool key Escape
+until_ok 5 is_hidden "Lumiro Rewrite" || fail "Escape did not hide the panel after a drag"
 
 step "with Lumiro's own window in front, its chord closes it"
+xdotool windowactivate --sync "$editor"
+xdotool key alt+space
+until_ok 10 is_visible "Lumiro Rewrite" || fail "alt+space did not show the panel"
 xdotool windowactivate --sync "$panel"
 xdotool key alt+space
 until_ok 15 is_hidden "Lumiro Rewrite" || fail "alt+space over the panel did not hide it"
