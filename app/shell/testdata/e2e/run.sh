@@ -165,12 +165,19 @@ grep '"path":"/v1/chat/completions"' "$work/requests.log" | tail -n 1 | grep -q 
 xdotool key Escape
 until_ok 5 is_hidden "Lumiro Rewrite" || fail "Escape did not hide the panel"
 
-step "a floating window is dragged by its head"
+step "the same selection again: the cached answer is drawn, not a loading bar"
+requests=$(grep -c '"path":"/v1/chat/completions"' "$work/requests.log")
 xdotool windowactivate --sync "$editor"
 pointer_to 300 300
 xdotool key alt+space
 until_ok 15 is_visible "Lumiro Rewrite" || fail "alt+space did not show the panel"
 panel="$(visible_id "Lumiro Rewrite")"
+cached() { finished && grep -qx "cached" "$work/texts"; }
+until_ok 10 cached || fail "the cached answer was not drawn (texts: $work/texts)"
+[ "$(grep -c '"path":"/v1/chat/completions"' "$work/requests.log")" -eq "$requests" ] ||
+  fail "the same selection was sent to the provider again"
+
+step "a floating window is dragged by its head"
 sleep 0.5
 xdotool mousemove --sync 540 336 mousedown 1
 sleep 0.5  # the page asks the shell to start the move
