@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -69,7 +70,7 @@ class X11Clipboard::Loop {
     post(std::move(job));
     // The loop answers every fetch within its own deadline; the margin
     // covers a loop that is busy serving another client.
-    if (answer.wait_for(kFetchWait * 2) != std::future_status::ready) return std::nullopt;
+    if (answer.wait_for(kTransferLimit + kFetchWait) != std::future_status::ready) return std::nullopt;
     return answer.get();
   }
 
@@ -142,11 +143,13 @@ class X11Clipboard::Loop {
         handle(event);
       }
       take_jobs();
-      if (pending_ && Clock::now() >= pending_deadline_) finish_fetch(std::nullopt);
+      const auto now = Clock::now();
+      if (pending_ && (now >= pending_deadline_ || now >= pending_limit_)) finish_fetch(std::nullopt);
+      std::erase_if(sending_, [&](const Sending& s) { return now >= s.deadline; });
       start_fetch();
       XFlush(d_);
       pollfd fds[2] = {{ConnectionNumber(d_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-      ::poll(fds, 2, pending_ ? 20 : 250);
+      ::poll(fds, 2, pending_ || !sending_.empty() ? 20 : 250);
       std::uint64_t drained = 0;
       (void)!::read(wake_fd_, &drained, sizeof drained);
     }
@@ -217,12 +220,15 @@ class X11Clipboard::Loop {
       XConvertSelection(d_, clipboard_, pending_target_, property_, win_, CurrentTime);
       pending_ = std::move(job);
       pending_deadline_ = Clock::now() + kFetchWait;
+      pending_limit_ = Clock::now() + kTransferLimit;
+      receiving_.reset();
     }
   }
 
   void finish_fetch(std::optional<std::string> bytes) {
     pending_->answer.set_value(std::move(bytes));
     pending_.reset();
+    receiving_.reset();
   }
 
   void handle(XEvent& event) {
@@ -241,8 +247,27 @@ class X11Clipboard::Loop {
         }
         break;
       case SelectionNotify:
-        if (pending_ && event.xselection.target == pending_target_) {
-          finish_fetch(event.xselection.property == None ? std::nullopt : read_property());
+        if (pending_ && !receiving_ && event.xselection.target == pending_target_) {
+          if (event.xselection.property == None) {
+            finish_fetch(std::nullopt);
+          } else if (std::optional<Piece> piece = read_property(); !piece) {
+            finish_fetch(std::nullopt);
+          } else if (piece->incr) {
+            // Reading deleted the property: the owner now sends the pieces.
+            receiving_.emplace();
+            pending_deadline_ = Clock::now() + kFetchWait;
+          } else {
+            finish_fetch(std::move(piece->bytes));
+          }
+        }
+        break;
+      case PropertyNotify:
+        if (event.xproperty.window == win_) {
+          if (receiving_ && event.xproperty.atom == property_ && event.xproperty.state == PropertyNewValue) {
+            take_piece();
+          }
+        } else if (event.xproperty.state == PropertyDelete) {
+          send_next_piece(event.xproperty.window, event.xproperty.atom);
         }
         break;
       default:
@@ -250,8 +275,28 @@ class X11Clipboard::Loop {
     }
   }
 
-  // Large transfers (INCR) are not taken: the read counts as failed.
-  std::optional<std::string> read_property() {
+  struct Piece {
+    std::string bytes;
+    bool incr = false;  // the owner sends the content in pieces
+  };
+
+  // One piece of an incoming large transfer; an empty one ends it.
+  void take_piece() {
+    std::optional<Piece> piece = read_property();
+    if (!piece || piece->incr) {
+      finish_fetch(std::nullopt);
+    } else if (piece->bytes.empty()) {
+      finish_fetch(std::move(*receiving_));
+    } else if (receiving_->size() + piece->bytes.size() > kMaxSavedClipBytes) {
+      finish_fetch(std::nullopt);
+    } else {
+      receiving_->append(piece->bytes);
+      pending_deadline_ = Clock::now() + kFetchWait;
+    }
+  }
+
+  // The property's content, deleting it (which asks an INCR owner for more).
+  std::optional<Piece> read_property() {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -260,17 +305,21 @@ class X11Clipboard::Loop {
                            &after, &data) != Success) {
       return std::nullopt;
     }
-    std::optional<std::string> out;
-    if (type != None && type != incr_ && data) {
+    std::optional<Piece> out;
+    if (type == incr_) {
+      out = Piece{{}, true};
+    } else if (type != None && data) {
       if (pending_target_ == targets_ && format == 32) {
         const auto* atoms = reinterpret_cast<const Atom*>(data);
         std::string names;
         for (unsigned long i = 0; i < count; ++i) names += atom_name(atoms[i]) + "\n";
-        out = std::move(names);
+        out = Piece{std::move(names)};
       } else {
         const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
-        out.emplace(reinterpret_cast<const char*>(data), count * unit);
+        out = Piece{std::string(reinterpret_cast<const char*>(data), count * unit)};
       }
+    } else if (type != None) {
+      out = Piece{};  // an empty property: the last piece of a transfer
     }
     if (data) XFree(data);
     return out;
@@ -302,8 +351,10 @@ class X11Clipboard::Loop {
       const bool as_text = request.target == text_;
       const std::string name = as_text ? std::string(kUtf8Text) : atom_name(request.target);
       auto it = owned_.find(name);
-      if (it == owned_.end() || it->second.size() > max_bytes) {
+      if (it == owned_.end()) {
         reply.property = None;
+      } else if (it->second.size() > std::min(kPieceBytes, max_bytes)) {
+        start_sending(request.requestor, reply.property, as_text ? utf8_ : request.target, it->second);
       } else {
         XChangeProperty(d_, request.requestor, reply.property, as_text ? utf8_ : request.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(it->second.data()),
@@ -311,6 +362,37 @@ class X11Clipboard::Loop {
       }
     }
     XSendEvent(d_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  }
+
+  // A large transfer to another client: announced with INCR, then a piece
+  // each time the requestor deletes the property, and an empty one last.
+  struct Sending {
+    Window requestor = None;
+    Atom property = None;
+    Atom type = None;
+    std::string bytes;
+    std::size_t sent = 0;
+    Clock::time_point deadline;
+  };
+
+  void start_sending(Window requestor, Atom property, Atom type, const std::string& bytes) {
+    XSelectInput(d_, requestor, PropertyChangeMask);
+    long size = static_cast<long>(bytes.size());
+    XChangeProperty(d_, requestor, property, incr_, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&size), 1);
+    std::erase_if(sending_, [&](const Sending& s) { return s.requestor == requestor && s.property == property; });
+    sending_.push_back({requestor, property, type, bytes, 0, Clock::now() + kFetchWait * 4});
+  }
+
+  void send_next_piece(Window requestor, Atom property) {
+    auto it = std::ranges::find_if(
+        sending_, [&](const Sending& s) { return s.requestor == requestor && s.property == property; });
+    if (it == sending_.end()) return;
+    const std::size_t n = std::min(kPieceBytes, it->bytes.size() - it->sent);
+    XChangeProperty(d_, requestor, property, it->type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(it->bytes.data() + it->sent), static_cast<int>(n));
+    it->sent += n;
+    it->deadline = Clock::now() + kFetchWait * 4;
+    if (n == 0) sending_.erase(it);  // the empty piece ends the transfer
   }
 
   Display* d_;
@@ -332,6 +414,9 @@ class X11Clipboard::Loop {
   std::optional<Fetch> pending_;
   Atom pending_target_ = None;
   Clock::time_point pending_deadline_{};
+  Clock::time_point pending_limit_{};
+  std::optional<std::string> receiving_;  // the pieces of an INCR transfer so far
+  std::vector<Sending> sending_;
 };
 
 X11Clipboard::X11Clipboard(const char* display_name) : loop_(Loop::open(display_name)) {}

@@ -23,8 +23,12 @@ namespace lumiro {
 class X11Clipboard final : public Clipboard {
  public:
   static constexpr std::chrono::milliseconds kMute{1500};
-  // How long a fetch waits for the owner to answer.
+  // How long a fetch waits for the owner to answer, and for each piece of
+  // a large transfer (INCR); a whole transfer ends within kTransferLimit.
   static constexpr std::chrono::milliseconds kFetchWait{500};
+  static constexpr std::chrono::milliseconds kTransferLimit{5000};
+  // Content larger than this goes out in pieces of this size.
+  static constexpr std::size_t kPieceBytes = 256 * 1024;
 
   // Opens its own connection to DISPLAY_NAME (the default display when
   // null); without one every read finds nothing and every write fails.

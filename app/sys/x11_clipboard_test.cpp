@@ -66,5 +66,28 @@ TEST_F(X11ClipboardTest, ReadsWhatAnotherProgramCopied) {
   EXPECT_EQ(clipboard.read_clipboard_text(), "\xEF\xBF\xBD bad");
 }
 
+// Content above one piece goes out as an INCR transfer, and comes in as one.
+TEST_F(X11ClipboardTest, LargeContentTravelsInPieces) {
+  // Larger than the largest request, which could not carry it whole.
+  std::string big;
+  for (int i = 0; big.size() < 20'000'000; ++i) big += std::to_string(i) + " ";
+  ASSERT_TRUE(clipboard.write_clipboard_text(big));
+  EXPECT_EQ(run("xclip -selection clipboard -o"), big) << "another program reads it whole";
+  X11Clipboard other;
+  ASSERT_TRUE(other.connected());
+  EXPECT_EQ(other.read_clipboard_text(), big) << "and so does a second connection of ours";
+}
+
+TEST_F(X11ClipboardTest, ReadsALargeCopyOfAnotherProgram) {
+  const std::uint64_t before = clipboard.clipboard_sequence();
+  // Larger than the largest request: xclip can only send it in pieces.
+  run("head -c 20000000 /dev/zero | tr '\\0' y | xclip -selection clipboard -i >/dev/null 2>&1");
+  ASSERT_TRUE(changed_since(before));
+  const std::optional<std::string> text = clipboard.read_clipboard_text();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->size(), 20000000u);
+  EXPECT_EQ(text->find_first_not_of('y'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lumiro
