@@ -19,7 +19,8 @@ inline constexpr std::string_view kClipboardBusy = "The clipboard is busy. Try a
 
 // Focuses HWND, puts TEXT on the clipboard, sends Ctrl+A (SELECT_ALL) and
 // Ctrl+V, waits for the target to take the text and restores what the
-// clipboard held. Keys are sent only while HWND is in front.
+// clipboard held. Keys are sent only while HWND is in front; when they
+// cannot be, TEXT is left on the clipboard.
 PasteResult paste_through_clipboard(Desktop& desktop, WindowHandle hwnd, std::string_view text, bool select_all);
 
 }  // namespace lumiro

@@ -73,10 +73,10 @@ TEST(Paste, NoKeysWhenTheTargetDoesNotComeToTheFront) {
     SCOPED_TRACE(c.name);
     Fixture f;
     f.desktop.refuse_focus(c.refuse);
-    const auto before = f.desktop.clip.clipboard_sequence();
     EXPECT_EQ(f.desktop.paste_into_window(c.hwnd, "fine", true), std::unexpected(std::string(kNoPasteWindow)));
     EXPECT_EQ(f.desktop.field(5).text, "") << "the window in front got nothing";
-    EXPECT_EQ(f.desktop.clip.clipboard_sequence(), before) << "the clipboard is untouched";
+    EXPECT_EQ(f.desktop.clip.read_clipboard_text(), "fine") << "the text waits to be pasted by hand";
+    EXPECT_TRUE(f.desktop.clip.clipboard_data(kExcludeFromHistory)) << "and stays out of the history";
     for (const std::string& key : f.desktop.key_log()) EXPECT_FALSE(key.starts_with("ctrl")) << key;
   }
 }
