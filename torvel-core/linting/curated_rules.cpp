@@ -4,6 +4,7 @@
 #include <array>
 
 #include "torvel-core/linting/curated_group.hpp"
+#include "torvel-core/linting/phrase_corrections.hpp"
 #include "torvel-core/ostic/ostic_rules.hpp"
 
 namespace torvel {
@@ -11,13 +12,14 @@ namespace {
 
 LintGroup empty_family(const std::shared_ptr<const Dictionary>&) { return lint_group_new(); }
 LintGroup ostic_family(const std::shared_ptr<const Dictionary>&) { return ostic_rules_new(); }
+LintGroup phrase_family(const std::shared_ptr<const Dictionary>&) { return phrase_corrections_new(); }
 
 // Sorted by key.
 constexpr std::array<RuleFactoryEntry, 0> factories{};
 
 constexpr FamilyHook families[] = {
     {"ostic_rules_new", ostic_family},
-    {"phrase_corrections_new", empty_family},
+    {"phrase_corrections_new", phrase_family},
     {"proper_nouns_new", empty_family},
     {"closed_compounds_new", empty_family},
     {"initialisms_new", empty_family},
