@@ -4,6 +4,7 @@
 #include <array>
 
 #include "torvel-core/linting/curated_group.hpp"
+#include "torvel-core/linting/spell_check.hpp"
 #include "torvel-core/ostic/ostic_rules.hpp"
 
 namespace torvel {
@@ -12,8 +13,14 @@ namespace {
 LintGroup empty_family(const std::shared_ptr<const Dictionary>&) { return lint_group_new(); }
 LintGroup ostic_family(const std::shared_ptr<const Dictionary>&) { return ostic_rules_new(); }
 
+BuiltRule spell_check_new(const RuleBuildArgs& args) {
+  return std::make_unique<SpellCheck>(args.dictionary, DialectFlags{dialect::AMERICAN});
+}
+
 // Sorted by key.
-constexpr std::array<RuleFactoryEntry, 0> factories{};
+constexpr std::array<RuleFactoryEntry, 1> factories{{
+    {"SpellCheck", spell_check_new},
+}};
 
 constexpr FamilyHook families[] = {
     {"ostic_rules_new", ostic_family},
