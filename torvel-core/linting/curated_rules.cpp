@@ -4,6 +4,7 @@
 #include <array>
 
 #include "torvel-core/linting/curated_group.hpp"
+#include "torvel-core/linting/proper_nouns.hpp"
 #include "torvel-core/linting/spell_check.hpp"
 #include "torvel-core/ostic/ostic_rules.hpp"
 
@@ -12,6 +13,7 @@ namespace {
 
 LintGroup empty_family(const std::shared_ptr<const Dictionary>&) { return lint_group_new(); }
 LintGroup ostic_family(const std::shared_ptr<const Dictionary>&) { return ostic_rules_new(); }
+LintGroup proper_nouns_family(const std::shared_ptr<const Dictionary>&) { return proper_nouns_new(); }
 
 BuiltRule spell_check_new(const RuleBuildArgs& args) {
   return std::make_unique<SpellCheck>(args.dictionary, DialectFlags{dialect::AMERICAN});
@@ -25,7 +27,7 @@ constexpr std::array<RuleFactoryEntry, 1> factories{{
 constexpr FamilyHook families[] = {
     {"ostic_rules_new", ostic_family},
     {"phrase_corrections_new", empty_family},
-    {"proper_nouns_new", empty_family},
+    {"proper_nouns_new", proper_nouns_family},
     {"closed_compounds_new", empty_family},
     {"initialisms_new", empty_family},
     {"noun_for_adjective_new", empty_family},

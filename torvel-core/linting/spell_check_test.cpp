@@ -229,6 +229,13 @@ TEST(SpellCheck, CuratedGroupFlagsTypos) {
   EXPECT_EQ(lints[0].text, "teh");
   ASSERT_FALSE(lints[0].suggestions.empty());
   EXPECT_EQ(lints[0].suggestions[0], "the");
+
+  // A name the dictionary lacks is left to its capitalisation rule.
+  const Document place = checked_document("We flew to new south wales and Kuala Lumpur.", *shared_fst_dictionary());
+  EXPECT_EQ(run_rule(group, "SpellCheck", place), std::vector<LintView>{});
+  const auto capital = run_rule(group, "Australia", place);
+  ASSERT_EQ(capital.size(), 1u);
+  EXPECT_EQ(capital[0].suggestions, Words{"New South Wales"});
 }
 
 }  // namespace
