@@ -134,4 +134,24 @@ std::vector<ExprBox> spell_check_proper_noun_exprs() {
   return exprs;
 }
 
+std::u32string phrase_index_key(CharSlice word) {
+  std::u32string key(word);
+  for (char32_t& c : key)
+    if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
+  return key;
+}
+
+std::vector<IndexedPhrase> spell_check_indexed_phrases() {
+  std::vector<IndexedPhrase> out;
+  for (const ProperNounGroup& group : embedded_groups()) {
+    for (const std::string& text : group.entry.canonical) {
+      const Document document = document_from_str(text);
+      IndexedPhrase& phrase = out.emplace_back(IndexedPhrase{std::make_unique<ExprSequence>(fixed_phrase_new(document)), {}});
+      if (!document.tokens.empty() && document.tokens.front().is<Word>())
+        phrase.first_word = phrase_index_key(span_content(document.tokens.front(), document.chars()));
+    }
+  }
+  return out;
+}
+
 }  // namespace torvel

@@ -91,6 +91,16 @@ LintGroup proper_nouns_from(std::span<const ProperNounGroup> groups);
 // The family from the embedded table.
 LintGroup proper_nouns_new();
 
+// A phrase expression with the first word it can match, A-Z lowered; empty
+// when the phrase does not begin with a word.
+struct IndexedPhrase {
+  ExprBox expr;
+  std::u32string first_word;
+};
+std::vector<IndexedPhrase> spell_check_indexed_phrases();
+// A word with A-Z lowered, as the phrases' word matchers compare it.
+std::u32string phrase_index_key(CharSlice word);
+
 // Every phrase of the embedded table as an expression; the table is
 // built-in, so a table that does not read stops the program.
 std::vector<ExprBox> spell_check_proper_noun_exprs();

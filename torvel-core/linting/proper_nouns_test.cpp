@@ -71,6 +71,10 @@ TEST(ProperNounTable, EmbeddedTableIsWellFormed) {
   }
   EXPECT_EQ(names.size(), 22u);
   EXPECT_EQ(spell_check_proper_noun_exprs().size(), phrases);
+  const auto indexed = spell_check_indexed_phrases();
+  EXPECT_EQ(indexed.size(), phrases);
+  for (const IndexedPhrase& p : indexed) EXPECT_EQ(p.first_word, phrase_index_key(p.first_word));
+  EXPECT_EQ(phrase_index_key(U"SãO Tomé"), U"são tomé");  // only A-Z fold, as the matchers compare
 }
 
 }  // namespace

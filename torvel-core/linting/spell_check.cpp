@@ -95,10 +95,25 @@ FocusPart parenthesised_plural_expr() {
 
 SpellCheck::SpellCheck(std::vector<ExprBox> proper_noun_phrases, std::shared_ptr<const Dictionary> dict,
                        DialectFlags dialect)
-    : proper_noun_phrases_(std::move(proper_noun_phrases)), dict_(std::move(dict)), dialect_(dialect) {}
+    : proper_noun_phrases_(std::move(proper_noun_phrases)), dict_(std::move(dict)), dialect_(dialect) {
+  for (std::size_t i = 0; i < proper_noun_phrases_.size(); ++i) phrases_anywhere_.push_back(i);
+}
+
+SpellCheck::SpellCheck(std::vector<IndexedPhrase> proper_noun_phrases, std::shared_ptr<const Dictionary> dict,
+                       DialectFlags dialect)
+    : dict_(std::move(dict)), dialect_(dialect) {
+  for (IndexedPhrase& phrase : proper_noun_phrases) {
+    const std::size_t i = proper_noun_phrases_.size();
+    proper_noun_phrases_.push_back(std::move(phrase.expr));
+    if (phrase.first_word.empty())
+      phrases_anywhere_.push_back(i);
+    else
+      phrases_by_first_word_[std::move(phrase.first_word)].push_back(i);
+  }
+}
 
 SpellCheck::SpellCheck(std::shared_ptr<const Dictionary> dict, DialectFlags dialect)
-    : SpellCheck(spell_check_proper_noun_exprs(), std::move(dict), dialect) {}
+    : SpellCheck(spell_check_indexed_phrases(), std::move(dict), dialect) {}
 
 std::string SpellCheck::description() const { return "Looks and provides corrections for misspelled words."; }
 
@@ -128,6 +143,29 @@ std::vector<CharString> SpellCheck::candidates(CharSlice word) const {
     if (!kept.empty()) return kept;
   }
   return {};
+}
+
+// The longest phrase at each index; the proper-noun rules own these words.
+std::vector<Span> SpellCheck::proper_noun_spans(const Document& document) const {
+  std::vector<Span> spans;
+  const std::span<const Token> tokens = document.tokens;
+  const CharSlice source = document.chars();
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    std::optional<TokenSpan> best;
+    const auto try_phrases = [&](const std::vector<std::size_t>& indices) {
+      for (std::size_t p : indices) {
+        const auto m = proper_noun_phrases_[p]->run(i, tokens, source);
+        if (m && !m->empty() && (!best || m->size() >= best->size())) best = m;
+      }
+    };
+    try_phrases(phrases_anywhere_);
+    if (tokens[i].is<Word>() && !phrases_by_first_word_.empty()) {
+      const auto found = phrases_by_first_word_.find(phrase_index_key(span_content(tokens[i], source)));
+      if (found != phrases_by_first_word_.end()) try_phrases(found->second);
+    }
+    if (best) spans.push_back({tokens[best->start].span.start, tokens[best->end - 1].span.end});
+  }
+  return spans;
 }
 
 std::vector<Lint> SpellCheck::lint(const Document& document) {
@@ -162,20 +200,7 @@ std::vector<Lint> SpellCheck::lint(const Document& document) {
   }
 
   if (!lints.empty() && !document.tokens.empty()) remove_overlapping(lints, match_spans(parenthesised_plural_expr(), document));
-  if (!lints.empty() && !document.tokens.empty()) {
-    // The longest phrase at each index; the proper-noun rules own these words.
-    std::vector<Span> spans;
-    const std::span<const Token> tokens = document.tokens;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      std::optional<TokenSpan> best;
-      for (const ExprBox& phrase : proper_noun_phrases_) {
-        const auto m = phrase->run(i, tokens, source);
-        if (m && !m->empty() && (!best || m->size() >= best->size())) best = m;
-      }
-      if (best) spans.push_back({tokens[best->start].span.start, tokens[best->end - 1].span.end});
-    }
-    remove_overlapping(lints, spans);
-  }
+  if (!lints.empty() && !document.tokens.empty()) remove_overlapping(lints, proper_noun_spans(document));
   return lints;
 }
 

@@ -15,6 +15,7 @@
 #include "torvel-core/expr/expr.hpp"
 #include "torvel-core/lexing/char_string.hpp"
 #include "torvel-core/linting/linter.hpp"
+#include "torvel-core/linting/proper_nouns.hpp"
 #include "torvel-core/spell/dictionary.hpp"
 #include "torvel-core/spell/word_metadata.hpp"
 
@@ -65,7 +66,11 @@ class SpellCheck final : public Linter {
   // Candidates per word, kept before the capitalisation step.
   using SuggestionCache = LruCache<std::u32string, std::vector<CharString>>;
 
+  // Every phrase is tried at every position.
   SpellCheck(std::vector<ExprBox> proper_noun_phrases, std::shared_ptr<const Dictionary> dict,
+             DialectFlags dialect);
+  // A phrase is tried only where its first word stands.
+  SpellCheck(std::vector<IndexedPhrase> proper_noun_phrases, std::shared_ptr<const Dictionary> dict,
              DialectFlags dialect);
   // The embedded proper-noun table's phrases.
   SpellCheck(std::shared_ptr<const Dictionary> dict, DialectFlags dialect);
@@ -78,11 +83,17 @@ class SpellCheck final : public Linter {
  private:
   bool accepts(const Token& token, CharSlice word) const;
   std::vector<CharString> candidates(CharSlice word) const;
+  std::vector<Span> proper_noun_spans(const Document& document) const;
 
   std::vector<ExprBox> proper_noun_phrases_;
   std::shared_ptr<const Dictionary> dict_;
   SuggestionCache suggestion_cache_{spell_check_cache_capacity};
   DialectFlags dialect_;
+  // Phrase indices by first word, and those that may start anywhere: a
+  // phrase can only match where its first word stands, and trying every
+  // phrase at every token would dominate the check.
+  std::unordered_map<std::u32string, std::vector<std::size_t>> phrases_by_first_word_;
+  std::vector<std::size_t> phrases_anywhere_;
 };
 
 // "(", "s", ")" after a word, narrowed to the "s".

@@ -190,11 +190,18 @@ TEST(LruCache, EvictsTheLeastRecentlyUsed) {
 }
 
 TEST(SpellCheck, ProperNounPhrasesSilenceTheirWords) {
-  std::vector<ExprBox> phrases;
-  phrases.push_back(std::make_unique<ExprSequence>(fixed_phrase_from_str("New York")));
-  phrases.push_back(std::make_unique<ExprSequence>(fixed_phrase_from_str("Novi Sad")));
+  const char* names[] = {"New York", "Novi Sad", "Guinea-Bissau"};
+  std::vector<ExprBox> plain;
+  std::vector<IndexedPhrase> indexed;
+  for (const char* name : names) {
+    plain.push_back(std::make_unique<ExprSequence>(fixed_phrase_from_str(name)));
+    indexed.push_back({std::make_unique<ExprSequence>(fixed_phrase_from_str(name)), {}});
+  }
+  indexed[0].first_word = U"new";
+  indexed[1].first_word = U"novi";  // the third runs everywhere
   const auto dict = lexicon().dictionary();
-  SpellCheck rule(std::move(phrases), dict, DialectFlags{dialect::AMERICAN});
+  SpellCheck everywhere(std::move(plain), dict, DialectFlags{dialect::AMERICAN});
+  SpellCheck by_first_word(std::move(indexed), dict, DialectFlags{dialect::AMERICAN});
   struct Case {
     std::string_view text;
     Words want;
@@ -204,10 +211,12 @@ TEST(SpellCheck, ProperNounPhrasesSilenceTheirWords) {
       {"NEW YORK\nYORK", {"YORK"}},
       {"new  york", {}},  // any whitespace run
       {"york new", {"york"}},
+      {"Novi Sadd guinea-bissau", {"Novi", "Sadd"}},
   };
   for (const Case& c : cases) {
     const Document doc = checked_document(c.text, *dict);
-    EXPECT_EQ(flagged(lint_views(rule.lint(doc), doc)), c.want) << c.text;
+    EXPECT_EQ(flagged(lint_views(everywhere.lint(doc), doc)), c.want) << c.text;
+    EXPECT_EQ(flagged(lint_views(by_first_word.lint(doc), doc)), c.want) << c.text;
   }
 }
 
