@@ -74,20 +74,39 @@ constexpr std::uint8_t proper_nouns_priority = 31;
 }  // namespace
 
 ProperNouns::ProperNouns(std::vector<Phrase> phrases, std::string description)
-    : phrases_(std::move(phrases)), description_(std::move(description)) {}
+    : phrases_(std::move(phrases)), description_(std::move(description)) {
+  for (std::size_t i = 0; i < phrases_.size(); ++i) {
+    const Document& d = phrases_[i].document;
+    if (d.tokens.empty() || !d.tokens.front().is<Word>()) {
+      all_keyed_ = false;
+      continue;
+    }
+    by_first_word_[phrase_index_key(span_content(d.tokens.front(), d.chars()))].push_back(i);
+  }
+}
 
 const ProperNouns::Phrase* ProperNouns::FirstPhrase::find(std::size_t cursor, std::span<const Token> tokens,
                                                           CharSlice source) const {
-  for (const Phrase& phrase : *phrases_)
-    if (phrase.expr.run(cursor, tokens, source)) return &phrase;
+  const std::vector<Phrase>& phrases = rule_->phrases_;
+  if (!rule_->all_keyed_) {
+    for (const Phrase& phrase : phrases)
+      if (phrase.expr.run(cursor, tokens, source)) return &phrase;
+    return nullptr;
+  }
+  if (cursor >= tokens.size() || !tokens[cursor].is<Word>()) return nullptr;
+  const CharSlice word = span_content(tokens[cursor], source);
+  const auto found = rule_->by_first_word_.find(std::u32string_view(phrase_index_key(word)));
+  if (found == rule_->by_first_word_.end()) return nullptr;
+  for (std::size_t i : found->second)
+    if (phrases[i].expr.run(cursor, tokens, source)) return &phrases[i];
   return nullptr;
 }
 
 std::optional<TokenSpan> ProperNouns::FirstPhrase::run(std::size_t cursor, std::span<const Token> tokens,
                                                        CharSlice source) const {
-  for (const Phrase& phrase : *phrases_)
-    if (auto m = phrase.expr.run(cursor, tokens, source)) return m;
-  return std::nullopt;
+  const Phrase* phrase = find(cursor, tokens, source);
+  if (phrase == nullptr) return std::nullopt;
+  return phrase->expr.run(cursor, tokens, source);
 }
 
 std::optional<Lint> ProperNouns::lint_for_match(std::span<const Token> matched, CharSlice source) const {
@@ -146,7 +165,8 @@ std::vector<IndexedPhrase> spell_check_indexed_phrases() {
   for (const ProperNounGroup& group : embedded_groups()) {
     for (const std::string& text : group.entry.canonical) {
       const Document document = document_from_str(text);
-      IndexedPhrase& phrase = out.emplace_back(IndexedPhrase{std::make_unique<ExprSequence>(fixed_phrase_new(document)), {}});
+      IndexedPhrase& phrase =
+          out.emplace_back(IndexedPhrase{std::make_unique<ExprSequence>(fixed_phrase_new(document)), {}});
       if (!document.tokens.empty() && document.tokens.front().is<Word>())
         phrase.first_word = phrase_index_key(span_content(document.tokens.front(), document.chars()));
     }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "torvel-core/document.hpp"
@@ -71,18 +72,27 @@ class ProperNouns final : public ExprLinter {
   // The first phrase, in table order, that matches at the cursor.
   class FirstPhrase final : public Expr {
    public:
-    explicit FirstPhrase(const std::vector<Phrase>& phrases) : phrases_(&phrases) {}
-    std::optional<TokenSpan> run(std::size_t cursor, std::span<const Token> tokens,
-                                 CharSlice source) const override;
+    explicit FirstPhrase(const ProperNouns& rule) : rule_(&rule) {}
+    std::optional<TokenSpan> run(std::size_t cursor, std::span<const Token> tokens, CharSlice source) const override;
     const Phrase* find(std::size_t cursor, std::span<const Token> tokens, CharSlice source) const;
 
    private:
-    const std::vector<Phrase>* phrases_;
+    const ProperNouns* rule_;
+  };
+
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u32string_view key) const { return std::hash<std::u32string_view>{}(key); }
   };
 
   std::vector<Phrase> phrases_;
   std::string description_;
-  FirstPhrase first_phrase_{phrases_};
+  // Phrase indices, in table order, by first word: a position only tries
+  // the phrases that can start there. Unused when a phrase does not begin
+  // with a word.
+  std::unordered_map<std::u32string, std::vector<std::size_t>, KeyHash, std::equal_to<>> by_first_word_;
+  bool all_keyed_ = true;
+  FirstPhrase first_phrase_{*this};
 };
 
 // The family from a table's groups, every rule on; a name taken twice is

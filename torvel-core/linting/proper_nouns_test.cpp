@@ -99,7 +99,8 @@ TEST(ProperNouns, FlagsAnotherCapitalisationOfAListedPhrase) {
     V want;
   };
   const Case cases[] = {
-      {"UnitedOrganizations", "the united states", V{{"united states", united, {"United States"}, LintKind::Capitalization, 31}}},
+      {"UnitedOrganizations", "the united states",
+       V{{"united states", united, {"United States"}, LintKind::Capitalization, 31}}},
       {"UnitedOrganizations", "the United States", V{}},
       {"NotablePlaces", "NEW YORK", V{{"NEW YORK", places, {"New York"}, LintKind::Capitalization, 31}}},
       {"NotablePlaces", "New york", V{{"New york", places, {"New York"}, LintKind::Capitalization, 31}}},
@@ -125,8 +126,7 @@ TEST(ProperNouns, APhraseInTwoGroupsIsFlaggedByBoth) {
 TEST(ProperNouns, FamilyHoldsEveryGroupSwitchedOnAndRecordsRepeats) {
   const LintGroup family = proper_nouns_new();
   EXPECT_EQ(family.chunk_rules().size(), 22u);
-  for (const auto& [name, rule] : family.chunk_rules())
-    EXPECT_EQ(family.config().at(name), SwitchState::On) << name;
+  for (const auto& [name, rule] : family.chunk_rules()) EXPECT_EQ(family.config().at(name), SwitchState::On) << name;
   EXPECT_FALSE(family.duplicate_names().has_value());
 
   const auto groups = read_proper_noun_table(
@@ -135,6 +135,25 @@ TEST(ProperNouns, FamilyHoldsEveryGroupSwitchedOnAndRecordsRepeats) {
   LintGroup repeated = proper_nouns_from(*groups);
   EXPECT_EQ(repeated.duplicate_names(), std::optional<std::vector<std::string>>(std::vector<std::string>{"A"}));
   EXPECT_EQ(run_rule(repeated, "A", test_document("big sur")).at(0).message, "one");
+}
+
+TEST(ProperNouns, APhraseNotBeginningWithAWordStillMatches) {
+  const auto groups =
+      read_proper_noun_table(R"({"A": {"canonical": ["3 Rivers", "Big Sur", "Big Sur Coast"], "description": "d"}})");
+  ASSERT_TRUE(groups.has_value());
+  LintGroup family = proper_nouns_from(*groups);
+  using W = std::vector<std::string>;
+  struct Case {
+    std::string_view text;
+    W want;
+  };
+  const Case cases[] = {{"3 rivers", {"3 Rivers"}}, {"big sur coast", {"Big Sur"}}, {"Big Sur", {}}};
+  for (const Case& c : cases) {
+    W got;
+    for (const LintView& l : run_rule(family, "A", test_document(c.text)))
+      got.insert(got.end(), l.suggestions.begin(), l.suggestions.end());
+    EXPECT_EQ(got, c.want) << c.text;
+  }
 }
 
 }  // namespace

@@ -66,8 +66,7 @@ std::vector<Span> match_spans(const Expr& expr, const Document& document) {
 void remove_overlapping(std::vector<Lint>& lints, const std::vector<Span>& spans) {
   if (spans.empty()) return;
   std::erase_if(lints, [&](const Lint& lint) {
-    return std::ranges::any_of(
-        spans, [&](Span m) { return lint.span.start < m.end && m.start < lint.span.end; });
+    return std::ranges::any_of(spans, [&](Span m) { return lint.span.start < m.end && m.start < lint.span.end; });
   });
 }
 
@@ -199,7 +198,8 @@ std::vector<Lint> SpellCheck::lint(const Document& document) {
     lints.push_back(std::move(lint));
   }
 
-  if (!lints.empty() && !document.tokens.empty()) remove_overlapping(lints, match_spans(parenthesised_plural_expr(), document));
+  if (!lints.empty() && !document.tokens.empty())
+    remove_overlapping(lints, match_spans(parenthesised_plural_expr(), document));
   if (!lints.empty() && !document.tokens.empty()) remove_overlapping(lints, proper_noun_spans(document));
   return lints;
 }

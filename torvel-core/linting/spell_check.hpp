@@ -67,8 +67,7 @@ class SpellCheck final : public Linter {
   using SuggestionCache = LruCache<std::u32string, std::vector<CharString>>;
 
   // Every phrase is tried at every position.
-  SpellCheck(std::vector<ExprBox> proper_noun_phrases, std::shared_ptr<const Dictionary> dict,
-             DialectFlags dialect);
+  SpellCheck(std::vector<ExprBox> proper_noun_phrases, std::shared_ptr<const Dictionary> dict, DialectFlags dialect);
   // A phrase is tried only where its first word stands.
   SpellCheck(std::vector<IndexedPhrase> proper_noun_phrases, std::shared_ptr<const Dictionary> dict,
              DialectFlags dialect);

@@ -54,11 +54,20 @@ class CountingDictionary final : public Dictionary {
 
 const Lexicon& lexicon() {
   static const Lexicon words{
-      {"the", noun()},          {"this", noun()},       {"is", noun()},
-      {"file", noun()},         {"hello", noun()},      {"Paris", noun()},
-      {"TV", noun()},           {"iPhone", noun()},     {"color", word_in(dialect::AMERICAN)},
-      {"colour", word_in(dialect::BRITISH)},            {"flavor", word_in(0)},
-      {"wales", noun()},        {"new", noun()},        {"don't", noun()},
+      {"the", noun()},
+      {"this", noun()},
+      {"is", noun()},
+      {"file", noun()},
+      {"hello", noun()},
+      {"Paris", noun()},
+      {"TV", noun()},
+      {"iPhone", noun()},
+      {"color", word_in(dialect::AMERICAN)},
+      {"colour", word_in(dialect::BRITISH)},
+      {"flavor", word_in(0)},
+      {"wales", noun()},
+      {"new", noun()},
+      {"don't", noun()},
   };
   return words;
 }
@@ -101,10 +110,10 @@ TEST(SpellCheck, FlagsWhatTheDictionaryDoesNotAcceptAsWritten) {
       {"the file is this", {}},
       {"hahaha HaHa ha HAHAHA hahah", {}},  // laughter
       {"ahah h", {"ahah", "h"}},
-      {"HELLO Hello", {}},           // its lower-case form is a word
-      {"paris PARIS Paris", {"paris", "PARIS"}},  // a name keeps its capital
-      {"colour color flavor", {"colour"}},  // British only, in American
-      {"don’t", {}},                  // typographic apostrophe
+      {"HELLO Hello", {}},                               // its lower-case form is a word
+      {"paris PARIS Paris", {"paris", "PARIS"}},         // a name keeps its capital
+      {"colour color flavor", {"colour"}},               // British only, in American
+      {"don’t", {}},                                     // typographic apostrophe
       {"1990s 42 https://example.com a@b.org ...", {}},  // not words
       {"file(s) and file (s)", {"and", "s"}},
       {"File(S)", {}},
@@ -229,10 +238,8 @@ TEST(SpellCheck, EmbeddedTableCoversItsPhrasesInAnyCase) {
 
 TEST(SpellCheck, CuratedGroupFlagsTypos) {
   LintGroup group = build_curated_group(shared_fst_dictionary());
-  EXPECT_EQ(group.linters().at("SpellCheck")->description(),
-            "Looks and provides corrections for misspelled words.");
-  const Document doc =
-      checked_document("This are a test sentence with teh error.", *shared_fst_dictionary());
+  EXPECT_EQ(group.linters().at("SpellCheck")->description(), "Looks and provides corrections for misspelled words.");
+  const Document doc = checked_document("This are a test sentence with teh error.", *shared_fst_dictionary());
   const auto lints = run_rule(group, "SpellCheck", doc);
   ASSERT_EQ(lints.size(), 1u);
   EXPECT_EQ(lints[0].text, "teh");
