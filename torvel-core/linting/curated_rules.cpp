@@ -5,6 +5,8 @@
 
 #include "torvel-core/linting/curated_group.hpp"
 #include "torvel-core/linting/phrase_corrections.hpp"
+#include "torvel-core/linting/proper_nouns.hpp"
+#include "torvel-core/linting/spell_check.hpp"
 #include "torvel-core/ostic/ostic_rules.hpp"
 
 namespace torvel {
@@ -13,14 +15,21 @@ namespace {
 LintGroup empty_family(const std::shared_ptr<const Dictionary>&) { return lint_group_new(); }
 LintGroup ostic_family(const std::shared_ptr<const Dictionary>&) { return ostic_rules_new(); }
 LintGroup phrase_family(const std::shared_ptr<const Dictionary>&) { return phrase_corrections_new(); }
+LintGroup proper_nouns_family(const std::shared_ptr<const Dictionary>&) { return proper_nouns_new(); }
+
+BuiltRule spell_check_new(const RuleBuildArgs& args) {
+  return std::make_unique<SpellCheck>(args.dictionary, DialectFlags{dialect::AMERICAN});
+}
 
 // Sorted by key.
-constexpr std::array<RuleFactoryEntry, 0> factories{};
+constexpr std::array<RuleFactoryEntry, 1> factories{{
+    {"SpellCheck", spell_check_new},
+}};
 
 constexpr FamilyHook families[] = {
     {"ostic_rules_new", ostic_family},
     {"phrase_corrections_new", phrase_family},
-    {"proper_nouns_new", empty_family},
+    {"proper_nouns_new", proper_nouns_family},
     {"closed_compounds_new", empty_family},
     {"initialisms_new", empty_family},
     {"noun_for_adjective_new", empty_family},
