@@ -246,6 +246,11 @@ TEST(SpellCheck, CuratedGroupFlagsTypos) {
   ASSERT_FALSE(lints[0].suggestions.empty());
   EXPECT_EQ(lints[0].suggestions[0], "the");
 
+  // Everyday words and dotted abbreviations of business text are known.
+  const Document everyday =
+      checked_document("We met at a cafe, e.g. the café near the U.S. office, at 5 p.m. etc.", *shared_fst_dictionary());
+  EXPECT_EQ(run_rule(group, "SpellCheck", everyday), std::vector<LintView>{});
+
   // A name the dictionary lacks is left to its capitalisation rule.
   const Document place = checked_document("We flew to new south wales and Kuala Lumpur.", *shared_fst_dictionary());
   EXPECT_EQ(run_rule(group, "SpellCheck", place), std::vector<LintView>{});
