@@ -47,6 +47,8 @@ TEST(ClosedCompounds, MembersFlagTheirSplitFormsWithTheClosedWord) {
       {"There", "Over the re.", {compound_lint("the re", "there", "there")}},
       // A space in a variant stands for any run of whitespace.
       {"Laptop", "My lap  top.", {compound_lint("lap  top", "laptop", "laptop")}},
+      {"Laptop", "My lap\ntop.", {compound_lint("lap\ntop", "laptop", "laptop")}},
+      {"Laptop", "My lap\n\ntop.", {}},
       // The words of a variant must stand in one chunk.
       {"Somebody", "Ask some, body.", {}},
       {"Somebody", "Ask some. Body knows.", {}},
