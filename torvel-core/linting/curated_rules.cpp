@@ -3,6 +3,7 @@
 // skipped when the curated group is built.
 #include <array>
 
+#include "torvel-core/linting/closed_compounds.hpp"
 #include "torvel-core/linting/curated_group.hpp"
 #include "torvel-core/linting/phrase_corrections.hpp"
 #include "torvel-core/linting/proper_nouns.hpp"
@@ -16,6 +17,7 @@ LintGroup empty_family(const std::shared_ptr<const Dictionary>&) { return lint_g
 LintGroup ostic_family(const std::shared_ptr<const Dictionary>&) { return ostic_rules_new(); }
 LintGroup phrase_family(const std::shared_ptr<const Dictionary>&) { return phrase_corrections_new(); }
 LintGroup proper_nouns_family(const std::shared_ptr<const Dictionary>&) { return proper_nouns_new(); }
+LintGroup closed_compounds_family(const std::shared_ptr<const Dictionary>&) { return closed_compounds_new(); }
 
 BuiltRule spell_check_new(const RuleBuildArgs& args) {
   return std::make_unique<SpellCheck>(args.dictionary, DialectFlags{dialect::AMERICAN});
@@ -30,7 +32,7 @@ constexpr FamilyHook families[] = {
     {"ostic_rules_new", ostic_family},
     {"phrase_corrections_new", phrase_family},
     {"proper_nouns_new", proper_nouns_family},
-    {"closed_compounds_new", empty_family},
+    {"closed_compounds_new", closed_compounds_family},
     {"initialisms_new", empty_family},
     {"noun_for_adjective_new", empty_family},
     {"informal_contractions_new", empty_family},
