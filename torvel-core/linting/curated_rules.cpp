@@ -5,6 +5,8 @@
 
 #include "torvel-core/linting/closed_compounds.hpp"
 #include "torvel-core/linting/curated_group.hpp"
+#include "torvel-core/linting/informal_contractions.hpp"
+#include "torvel-core/linting/initialism_linter.hpp"
 #include "torvel-core/linting/phrase_corrections.hpp"
 #include "torvel-core/linting/proper_nouns.hpp"
 #include "torvel-core/linting/spell_check.hpp"
@@ -18,6 +20,10 @@ LintGroup ostic_family(const std::shared_ptr<const Dictionary>&) { return ostic_
 LintGroup phrase_family(const std::shared_ptr<const Dictionary>&) { return phrase_corrections_new(); }
 LintGroup proper_nouns_family(const std::shared_ptr<const Dictionary>&) { return proper_nouns_new(); }
 LintGroup closed_compounds_family(const std::shared_ptr<const Dictionary>&) { return closed_compounds_new(); }
+LintGroup initialisms_family(const std::shared_ptr<const Dictionary>&) { return initialisms_new(); }
+LintGroup informal_contractions_family(const std::shared_ptr<const Dictionary>&) {
+  return informal_contractions_new(dialect::AMERICAN);
+}
 
 BuiltRule spell_check_new(const RuleBuildArgs& args) {
   return std::make_unique<SpellCheck>(args.dictionary, DialectFlags{dialect::AMERICAN});
@@ -33,9 +39,9 @@ constexpr FamilyHook families[] = {
     {"phrase_corrections_new", phrase_family},
     {"proper_nouns_new", proper_nouns_family},
     {"closed_compounds_new", closed_compounds_family},
-    {"initialisms_new", empty_family},
+    {"initialisms_new", initialisms_family},
     {"noun_for_adjective_new", empty_family},
-    {"informal_contractions_new", empty_family},
+    {"informal_contractions_new", informal_contractions_family},
 };
 
 }  // namespace
