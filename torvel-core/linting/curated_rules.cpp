@@ -4,6 +4,7 @@
 #include <array>
 
 #include "torvel-core/linting/curated_group.hpp"
+#include "torvel-core/linting/noun_for_adjective.hpp"
 #include "torvel-core/linting/phrase_corrections.hpp"
 #include "torvel-core/linting/proper_nouns.hpp"
 #include "torvel-core/linting/spell_check.hpp"
@@ -16,6 +17,7 @@ LintGroup empty_family(const std::shared_ptr<const Dictionary>&) { return lint_g
 LintGroup ostic_family(const std::shared_ptr<const Dictionary>&) { return ostic_rules_new(); }
 LintGroup phrase_family(const std::shared_ptr<const Dictionary>&) { return phrase_corrections_new(); }
 LintGroup proper_nouns_family(const std::shared_ptr<const Dictionary>&) { return proper_nouns_new(); }
+LintGroup noun_for_adjective_family(const std::shared_ptr<const Dictionary>&) { return noun_for_adjective_new(); }
 
 BuiltRule spell_check_new(const RuleBuildArgs& args) {
   return std::make_unique<SpellCheck>(args.dictionary, DialectFlags{dialect::AMERICAN});
@@ -32,7 +34,7 @@ constexpr FamilyHook families[] = {
     {"proper_nouns_new", proper_nouns_family},
     {"closed_compounds_new", empty_family},
     {"initialisms_new", empty_family},
-    {"noun_for_adjective_new", empty_family},
+    {"noun_for_adjective_new", noun_for_adjective_family},
     {"informal_contractions_new", empty_family},
 };
 

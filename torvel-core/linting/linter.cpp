@@ -41,11 +41,11 @@ std::vector<Lint> pattern_lint_loop(const ExprLinter& rule, std::span<const Toke
   return lints;
 }
 
-std::vector<Lint> lint_chunks(const ExprLinter& rule, const Document& document) {
+std::vector<Lint> lint_chunks(const ExprLinter& rule, const Document& document, MatchCall call) {
   std::vector<Lint> lints;
   ChunkIter chunks(document.tokens);
   while (auto chunk = chunks.next()) {
-    std::vector<Lint> found = pattern_lint_loop(rule, *chunk, document.chars(), MatchCall::Plain);
+    std::vector<Lint> found = pattern_lint_loop(rule, *chunk, document.chars(), call);
     lints.insert(lints.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   }
   return lints;

@@ -58,7 +58,8 @@ std::vector<Lint> pattern_lint_loop(const ExprLinter& rule, std::span<const Toke
                                     MatchCall call);
 
 // A whole-document rule built from one pattern rule: the loop over every
-// chunk in order, without context, spans as the rule gives them.
-std::vector<Lint> lint_chunks(const ExprLinter& rule, const Document& document);
+// chunk in order, without context unless asked, spans as the rule gives
+// them.
+std::vector<Lint> lint_chunks(const ExprLinter& rule, const Document& document, MatchCall call = MatchCall::Plain);
 
 }  // namespace torvel
