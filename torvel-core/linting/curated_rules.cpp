@@ -7,6 +7,7 @@
 #include "torvel-core/linting/curated_group.hpp"
 #include "torvel-core/linting/informal_contractions.hpp"
 #include "torvel-core/linting/initialism_linter.hpp"
+#include "torvel-core/linting/noun_for_adjective.hpp"
 #include "torvel-core/linting/phrase_corrections.hpp"
 #include "torvel-core/linting/proper_nouns.hpp"
 #include "torvel-core/linting/spell_check.hpp"
@@ -15,7 +16,6 @@
 namespace torvel {
 namespace {
 
-LintGroup empty_family(const std::shared_ptr<const Dictionary>&) { return lint_group_new(); }
 LintGroup ostic_family(const std::shared_ptr<const Dictionary>&) { return ostic_rules_new(); }
 LintGroup phrase_family(const std::shared_ptr<const Dictionary>&) { return phrase_corrections_new(); }
 LintGroup proper_nouns_family(const std::shared_ptr<const Dictionary>&) { return proper_nouns_new(); }
@@ -24,6 +24,7 @@ LintGroup initialisms_family(const std::shared_ptr<const Dictionary>&) { return 
 LintGroup informal_contractions_family(const std::shared_ptr<const Dictionary>&) {
   return informal_contractions_new(dialect::AMERICAN);
 }
+LintGroup noun_for_adjective_family(const std::shared_ptr<const Dictionary>&) { return noun_for_adjective_new(); }
 
 BuiltRule spell_check_new(const RuleBuildArgs& args) {
   return std::make_unique<SpellCheck>(args.dictionary, DialectFlags{dialect::AMERICAN});
@@ -40,7 +41,7 @@ constexpr FamilyHook families[] = {
     {"proper_nouns_new", proper_nouns_family},
     {"closed_compounds_new", closed_compounds_family},
     {"initialisms_new", initialisms_family},
-    {"noun_for_adjective_new", empty_family},
+    {"noun_for_adjective_new", noun_for_adjective_family},
     {"informal_contractions_new", informal_contractions_family},
 };
 
