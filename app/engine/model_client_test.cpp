@@ -45,9 +45,7 @@ class ModelClientTest : public ::testing::Test {
     return out;
   }
   static ChatRequest request() { return ChatRequest{"Sys", {{"user", "Hi"}}, 0.3, 400}; }
-  static std::string chunk(std::string_view text) {
-    return nlohmann::json{{"choices", {{{"delta", {{"content", text}}}}}}}.dump();
-  }
+  static std::string chunk(std::string_view text) { return fake::chat_delta(text); }
 
   Provider provider;
   HttpClient http;
@@ -109,7 +107,7 @@ TEST(StreamReader, ReasoningTagsAreHeldBackAndRemoved) {
   std::vector<std::string> got;
   StreamReader reader(ProviderKind::OpenAI, [&](std::string_view p) { got.emplace_back(p); });
   auto data = [](std::string_view t) {
-    return "data: " + nlohmann::json{{"choices", {{{"delta", {{"content", t}}}}}}}.dump() + "\n";
+    return "data: " + fake::chat_delta(t) + "\n";
   };
   reader.feed(data("<thi"));
   EXPECT_TRUE(got.empty());

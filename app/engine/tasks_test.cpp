@@ -21,7 +21,7 @@ using lumiro::testing::ScopedEnv;
 using lumiro::testing::TempDir;
 using Json = nlohmann::json;
 
-std::string chunk(std::string_view text) { return Json{{"choices", {{{"delta", {{"content", text}}}}}}}.dump(); }
+std::string chunk(std::string_view text) { return fake::chat_delta(text); }
 
 // The back end of one test: state, events on the in-memory shell, the
 // commands, and every provider routed to one local server that answers with

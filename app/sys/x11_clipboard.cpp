@@ -221,7 +221,6 @@ class X11Clipboard::Loop {
       pending_ = std::move(job);
       pending_deadline_ = Clock::now() + kFetchWait;
       pending_limit_ = Clock::now() + kTransferLimit;
-      receiving_.reset();
     }
   }
 

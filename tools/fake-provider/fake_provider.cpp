@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <fmt/core.h>
+#include <nlohmann/json.hpp>
 
 namespace fake {
 namespace {
@@ -112,6 +113,10 @@ Reply Reply::stream(int status, std::string content_type) {
   r.steps_.push_back({Kind::Write, fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nTransfer-Encoding: chunked\r\n\r\n",
                                                status, reason(status), content_type)});
   return r;
+}
+
+std::string chat_delta(std::string_view text) {
+  return nlohmann::json{{"choices", {{{"delta", {{"content", text}}}}}}}.dump();
 }
 
 Reply Reply::events(const std::vector<std::string>& data, std::chrono::milliseconds gap) {

@@ -59,6 +59,9 @@ class Reply {
 
 using Handler = std::function<Reply(const Received&)>;
 
+// The data of one OpenAI-style stream event that adds TEXT to the answer.
+std::string chat_delta(std::string_view text);
+
 class Server {
  public:
   explicit Server(Handler handler = {}, std::uint16_t port = 0);  // 0: any free port

@@ -58,8 +58,6 @@ std::optional<Options> parse(int argc, char** argv) {
   return o;
 }
 
-std::string delta(std::string_view text) { return Json{{"choices", {{{"delta", {{"content", text}}}}}}}.dump(); }
-
 // The answer in the model's wrapping, a word (with the spaces before it) a
 // chunk.
 std::vector<std::string> answer_events(std::string_view answer) {
@@ -69,7 +67,7 @@ std::vector<std::string> answer_events(std::string_view answer) {
   while (start < wrapped.size()) {
     std::size_t end = wrapped.find(' ', wrapped.find_first_not_of(' ', start));
     if (end == std::string::npos) end = wrapped.size();
-    events.push_back(delta(std::string_view(wrapped).substr(start, end - start)));
+    events.push_back(fake::chat_delta(std::string_view(wrapped).substr(start, end - start)));
     start = end;
   }
   events.push_back(Json{{"choices", {{{"delta", Json::object()}, {"finish_reason", "stop"}}}}}.dump());

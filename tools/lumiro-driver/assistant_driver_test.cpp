@@ -16,7 +16,7 @@ using fake::Reply;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
-std::string chunk(std::string_view text) { return Json{{"choices", {{{"delta", {{"content", text}}}}}}}.dump(); }
+std::string chunk(std::string_view text) { return fake::chat_delta(text); }
 
 class AssistantDriverTest : public ::testing::Test {
  protected:

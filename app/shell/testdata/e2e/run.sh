@@ -45,6 +45,15 @@ pointer_to() {
   xdotool mousemove "$1" "$2"
   until_ok 5 sh -c "xdotool getmouselocation | grep -q '^x:$1 y:$2 '" || fail "the pointer did not move to ($1, $2)"
 }
+# chord_in_editor KEYS TITLE: presses KEYS over the stand-in application with
+# the pointer at (300, 300); prints the id of the window TITLE it shows.
+chord_in_editor() {
+  xdotool windowactivate --sync "$editor"
+  pointer_to 300 300
+  xdotool key "$1"
+  until_ok 15 is_visible "$2" || fail "$1 did not show $2"
+  visible_id "$2"
+}
 # painted WINDOW FILE: a screenshot of the window that is not one flat colour.
 painted() { shot "$1" "$2" && non_blank "$2"; }
 
@@ -123,11 +132,7 @@ for entry in "alt+space:Lumiro Rewrite:panel" "alt+shift+space:Ask Lumiro:ask" "
   "alt+space:Lumiro Rewrite:panel-again" "alt+shift+space:Ask Lumiro:ask-again" "ctrl+alt+v:Clipboard:clips-again"; do
   IFS=: read -r keys title name <<<"$entry"
   step "$keys shows $title next to the pointer; Escape hides it"
-  xdotool windowactivate --sync "$editor"
-  pointer_to 300 300
-  xdotool key "$keys"
-  until_ok 10 is_visible "$title" || fail "$keys did not show $title"
-  id="$(visible_id "$title")"
+  id="$(chord_in_editor "$keys" "$title")"
   eval "$(xdotool getwindowgeometry --shell "$id")"
   [ "$X" -eq 312 ] && [ "$Y" -eq 316 ] || fail "$title at ($X, $Y), not (312, 316)"
   until_ok 10 painted "$id" "$out/$name.png" || fail "screenshot of $title is blank"
@@ -142,11 +147,7 @@ step "a rewrite streams into the panel and ends with its changes marked"
   --log "$work/requests.log" >"$work/fake.out" 2>&1 &
 pids+=($!)
 until_ok 10 grep -q "listening" "$work/fake.out" || fail "the fake provider did not start: $(cat "$work/fake.out")"
-xdotool windowactivate --sync "$editor"
-pointer_to 300 300
-xdotool key alt+space
-until_ok 10 is_visible "Lumiro Rewrite" || fail "alt+space did not show the panel"
-panel="$(visible_id "Lumiro Rewrite")"
+panel="$(chord_in_editor alt+space "Lumiro Rewrite")"
 # texts FILE: every text the program's windows show now.
 texts() { "$helper" text "$app" >"$1"; }
 streaming() { texts "$work/texts" && grep -q "Hello there" "$work/texts" && ! grep -q "friend\." "$work/texts"; }
@@ -167,11 +168,7 @@ until_ok 5 is_hidden "Lumiro Rewrite" || fail "Escape did not hide the panel"
 
 step "the same selection again: the cached answer is drawn, not a loading bar"
 requests=$(grep -c '"path":"/v1/chat/completions"' "$work/requests.log")
-xdotool windowactivate --sync "$editor"
-pointer_to 300 300
-xdotool key alt+space
-until_ok 15 is_visible "Lumiro Rewrite" || fail "alt+space did not show the panel"
-panel="$(visible_id "Lumiro Rewrite")"
+panel="$(chord_in_editor alt+space "Lumiro Rewrite")"
 cached() { finished && grep -qx "cached" "$work/texts"; }
 until_ok 10 cached || fail "the cached answer was not drawn (texts: $work/texts)"
 [ "$(grep -c '"path":"/v1/chat/completions"' "$work/requests.log")" -eq "$requests" ] ||
@@ -190,9 +187,7 @@ xdotool key Escape
 until_ok 5 is_hidden "Lumiro Rewrite" || fail "Escape did not hide the panel after a drag"
 
 step "with Lumiro's own window in front, its chord closes it"
-xdotool windowactivate --sync "$editor"
-xdotool key alt+space
-until_ok 10 is_visible "Lumiro Rewrite" || fail "alt+space did not show the panel"
+chord_in_editor alt+space "Lumiro Rewrite" >/dev/null
 xdotool windowactivate --sync "$panel"
 xdotool key alt+space
 until_ok 15 is_hidden "Lumiro Rewrite" || fail "alt+space over the panel did not hide it"
